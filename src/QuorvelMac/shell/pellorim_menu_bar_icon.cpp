@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "QuorvelMac/ui/kit/drawn_icon.hpp"
+#include "QuorvelMac/ui/kit/palette_colours.hpp"
 #include "QuorvelShared/support/application_identity.hpp"
 
 namespace quorvel::PellorimMenuBarIcon {
@@ -28,46 +29,61 @@ QPointF at(qreal x, qreal y) {
     return {x, side - y};
 }
 
-void strokeArc(QPainter& painter, qreal cx, qreal cy, qreal fromDegrees, qreal toDegrees) {
-    const qreal r = 6.25;
-    QPainterPath path;
-    const QRectF box(cx - r, side - cy - r, 2 * r, 2 * r);
-    // Qt's angles run counter-clockwise on screen too, from the positive x axis.
-    path.arcMoveTo(box, fromDegrees);
-    path.arcTo(box, fromDegrees, toDegrees - fromDegrees);
-    painter.setPen(QPen(painter.pen().color(), 2.25, Qt::SolidLine, Qt::FlatCap));
-    painter.drawPath(path);
-}
+// How far the halo reaches past the glyph's edges, in points: over a pixel at the tray's sizes,
+// so that the glyph's outline reads on a tray of any shade.
+constexpr qreal haloWidth = 1.25;
 
-void strokeLine(QPainter& painter, QPointF from, QPointF to) {
-    painter.setPen(QPen(painter.pen().color(), 1.7, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(from, to);
+// The glyph in one colour; `grow` widens every stroke and the dot by that much on each side.
+void drawGlyph(QPainter& painter, State state, const QColor& colour, qreal grow) {
+    const qreal cx = side / 2, cy = side / 2;
+    const auto arc = [&](qreal fromDegrees, qreal toDegrees) {
+        const qreal r = 6.25;
+        QPainterPath path;
+        const QRectF box(cx - r, side - cy - r, 2 * r, 2 * r);
+        // Qt's angles run counter-clockwise on screen too, from the positive x axis.
+        path.arcMoveTo(box, fromDegrees);
+        path.arcTo(box, fromDegrees, toDegrees - fromDegrees);
+        painter.setPen(QPen(colour, 2.25 + 2 * grow, Qt::SolidLine, Qt::FlatCap));
+        painter.drawPath(path);
+    };
+    const auto line = [&](QPointF from, QPointF to) {
+        painter.setPen(QPen(colour, 1.7 + 2 * grow, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(from, to);
+    };
+    painter.setBrush(Qt::NoBrush);
+    arc(8, 172);
+    arc(188, 352);
+    if (state == State::attention) {
+        line(at(cx, cy + 2.5), at(cx, cy - 0.8));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        // The dot's rectangle: origin (cx - 0.85, cy - 3.5), 1.7 by 1.7, y up.
+        const QRectF dot(at(cx - 0.85, cy - 3.5 + 1.7), QSizeF(1.7, 1.7));
+        painter.drawEllipse(dot.adjusted(-grow, -grow, grow, grow));
+    } else if (state == State::allowing) {
+        line(at(cx - 2.25, cy - 2.25), at(cx + 2.25, cy + 2.25));
+    }
 }
 
 }  // namespace
 
-QImage image(State state, qreal devicePixelRatio, QColor ink) {
+QImage image(State state, qreal devicePixelRatio, QColor ink, QColor halo) {
     const int pixels = qRound(side * devicePixelRatio);
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(ink);
-    painter.setBrush(Qt::NoBrush);
-    const qreal cx = side / 2, cy = side / 2;
-    strokeArc(painter, cx, cy, 8, 172);
-    strokeArc(painter, cx, cy, 188, 352);
-    if (state == State::attention) {
-        strokeLine(painter, at(cx, cy + 2.5), at(cx, cy - 0.8));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ink);
-        // The dot's rectangle: origin (cx - 0.85, cy - 3.5), 1.7 by 1.7, y up.
-        painter.drawEllipse(QRectF(at(cx - 0.85, cy - 3.5 + 1.7), QSizeF(1.7, 1.7)));
-    } else if (state == State::allowing) {
-        strokeLine(painter, at(cx - 2.25, cy - 2.25), at(cx + 2.25, cy + 2.25));
-    }
+    if (halo.alpha() > 0)
+        drawGlyph(painter, state, halo, haloWidth);
+    drawGlyph(painter, state, ink, 0);
     return image;
+}
+
+QColor haloFor(const QColor& ink, const QPalette& palette) {
+    const QColor window = palette.color(QPalette::Window);
+    const QColor text = palette.color(QPalette::WindowText);
+    return ui::theme::contrast(ink, window) >= ui::theme::contrast(ink, text) ? window : text;
 }
 
 QString iconName(State state) {
@@ -82,11 +98,11 @@ QString iconName(State state) {
     return QString::fromUtf8(macApplicationId) + QStringLiteral("-symbolic");
 }
 
-QIcon icon(State state, QColor ink) {
+QIcon icon(State state, QColor ink, QColor halo) {
     // Drawn at the scale that fills the asked size, then handed over without a ratio.
-    auto draw = [state, ink](const QSize& size, QIcon::Mode) {
+    auto draw = [state, ink, halo](const QSize& size, QIcon::Mode) {
         const qreal scale = std::min(size.width(), size.height()) / side;
-        QPixmap drawn = QPixmap::fromImage(image(state, scale, ink));
+        QPixmap drawn = QPixmap::fromImage(image(state, scale, ink, halo));
         drawn.setDevicePixelRatio(1.0);
         return drawn;
     };
