@@ -1,5 +1,6 @@
 #include "QuorvelMac/shell/lock_overlay_window_controller.hpp"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPropertyAnimation>
 #include <QScreen>
@@ -12,6 +13,17 @@ namespace quorvel {
 namespace {
 
 constexpr int trackingIntervalMs = 150;
+
+// A compositor can keep an older frame of a window that drew several times in quick succession:
+// mutter 43 on X11 reads a window's pixels and only then clears the window's damage, so a draw
+// that lands in between is never reported, and the screen keeps the frame before it for as long
+// as the window draws nothing else (a status block caught halfway through its fade-in, or half
+// drawn after a resize). So the panel is drawn whole once more when it has been still for a
+// moment after it last drew, and at the latest a while after the first draw not yet followed by
+// one (the busy indicator never stops drawing): that draw grows the damage past what the frames
+// before it left, so it is reported and shown.
+constexpr int settleMs = 150;
+constexpr int settleAtLatestMs = 1000;
 
 xcb_connection_t* qtConnection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -33,6 +45,44 @@ LockOverlayPanel::LockOverlayPanel(LockOverlayView::IconSource icons)
     layout->addWidget(view_);
     view_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     resize(900, 700);
+    for (QTimer* timer : {&settle_, &settleAtLatest_}) {
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, &LockOverlayPanel::drawWholeAgain);
+    }
+    settle_.setInterval(settleMs);
+    settleAtLatest_.setInterval(settleAtLatestMs);
+}
+
+bool LockOverlayPanel::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+        case QEvent::UpdateRequest:
+        case QEvent::Show:
+        case QEvent::Resize:
+            if (!drawingWholeAgain_) {
+                settle_.start();
+                if (!settleAtLatest_.isActive())
+                    settleAtLatest_.start();
+            }
+            break;
+        case QEvent::Hide:
+            settle_.stop();
+            settleAtLatest_.stop();
+            break;
+        default:
+            break;
+    }
+    return handled;
+}
+
+void LockOverlayPanel::drawWholeAgain() {
+    settle_.stop();
+    settleAtLatest_.stop();
+    if (!isVisible())
+        return;
+    drawingWholeAgain_ = true;
+    repaint();
+    drawingWholeAgain_ = false;
 }
 
 LockOverlayWindowController::LockOverlayWindowController(windows::ForegroundAppObserver* observer,

@@ -27,8 +27,18 @@ public:
     explicit LockOverlayPanel(LockOverlayView::IconSource icons);
     LockOverlayView* view() const { return view_; }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void drawWholeAgain();
+
     LockOverlayView* view_;
+    // Each draws the whole panel once more: a moment after it last drew, shown or resized, and
+    // at the latest a while after the first of those not yet followed by a whole draw.
+    QTimer settle_;
+    QTimer settleAtLatest_;
+    bool drawingWholeAgain_ = false;
 };
 
 class LockOverlayWindowController final : public QObject {

@@ -1,10 +1,15 @@
 #include "QuorvelMac/shell/lock_overlay_window_controller.hpp"
 
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QWindow>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "shell_x11_fixture.hpp"
 
@@ -152,6 +157,55 @@ TEST_F(LockOverlayWindowControllerTest, CloseShowCloseInOneTurnHidesThePanel) {
     EXPECT_FALSE(controller->processIdentifier());
     EXPECT_TRUE(runLoopUntil([&] { return noPanel(); }));
     EXPECT_EQ(controller->panel()->windowOpacity(), 1.0);
+}
+
+// Counts the paints of a widget, and those that drew it whole.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+    int count() const { return int(whole_.size()); }
+    bool drawnWholeAfter(int paints) const {
+        return std::find(whole_.begin() + paints, whole_.end(), true) != whole_.end();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget_ && event->type() == QEvent::Paint) {
+            const auto* paint = static_cast<QPaintEvent*>(event);
+            whole_.push_back((QRegion(widget_->rect()) - paint->region()).isEmpty());
+        }
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+    std::vector<bool> whole_;
+};
+
+// A compositor can keep showing an older frame of a window that drew several times in quick
+// succession (mutter on X11 loses the last of them), so once a new status has faded in the panel
+// draws itself whole once more: after a still moment, or, while a busy indicator turns, a while
+// later.
+TEST_F(LockOverlayWindowControllerTest, DrawsItselfWholeOnceMoreWhenANewStatusHasFadedIn) {
+    const std::vector<std::pair<const char*, Status>> statuses = {
+        {"approved, which stays still", Status::approved(Date{3600})},
+        {"requesting, whose busy indicator turns", Status::requesting()},
+    };
+    for (const auto& [name, status] : statuses) {
+        SCOPED_TRACE(name);
+        showLocked();
+        ASSERT_TRUE(runLoopUntil([&] { return panelCovers(coverOf({100, 100, 400, 300})); }));
+        PaintRecorder paints(controller->panel()->view());
+        showLocked(status);
+        QPointer<QGraphicsOpacityEffect> fade;
+        for (auto* effect : controller->panel()->view()->findChildren<QGraphicsOpacityEffect*>())
+            fade = effect;
+        ASSERT_TRUE(fade) << "the new status does not fade in";
+        // Its last frames draw the status block alone.
+        ASSERT_TRUE(runLoopUntil([&] { return fade && fade->opacity() == 1.0; }));
+        const int beforeTheLastFrames = paints.count();
+        EXPECT_TRUE(runLoopUntil([&] { return paints.drawnWholeAfter(beforeTheLastFrames); }));
+    }
 }
 
 TEST_F(LockOverlayWindowControllerTest, CloseBeforeAnyShowDoesNothing) {
