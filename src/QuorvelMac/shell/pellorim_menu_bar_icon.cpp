@@ -70,13 +70,17 @@ void drawGlyph(QPainter& painter, State state, const QColor& colour, qreal grow)
 QImage image(State state, qreal devicePixelRatio, QColor ink, QColor halo) {
     const int pixels = qRound(side * devicePixelRatio);
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
+    // Scaled here rather than by the image's ratio: a painter never scales a drawing down, so a
+    // ratio under 1 (a slot under 18 pixels) would cut the glyph off.
+    painter.scale(devicePixelRatio, devicePixelRatio);
     painter.setRenderHint(QPainter::Antialiasing);
     if (halo.alpha() > 0)
         drawGlyph(painter, state, halo, haloWidth);
     drawGlyph(painter, state, ink, 0);
+    painter.end();
+    image.setDevicePixelRatio(devicePixelRatio);
     return image;
 }
 
