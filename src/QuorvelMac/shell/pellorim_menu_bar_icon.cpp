@@ -103,12 +103,21 @@ QString iconName(State state) {
 }
 
 QIcon icon(State state, QColor ink, QColor halo) {
-    // Drawn at the scale that fills the asked size, then handed over without a ratio.
+    // The pixels fill the asked size, which an XEmbed tray makes its slot's whatever the slot's
+    // shape (trayer's is taller than wide): the glyph is drawn square at the smaller side,
+    // centred, so that nothing stretches it to the slot.
     auto draw = [state, ink, halo](const QSize& size, QIcon::Mode) {
-        const qreal scale = std::min(size.width(), size.height()) / side;
-        QPixmap drawn = QPixmap::fromImage(image(state, scale, ink, halo));
-        drawn.setDevicePixelRatio(1.0);
-        return drawn;
+        const int glyphSide = std::min(size.width(), size.height());
+        QImage glyph = image(state, glyphSide / side, ink, halo);
+        glyph.setDevicePixelRatio(1.0);
+        QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        painter.drawImage(
+            QPoint((size.width() - glyph.width()) / 2, (size.height() - glyph.height()) / 2),
+            glyph);
+        painter.end();
+        return QPixmap::fromImage(std::move(drawn));
     };
     return ui::drawnIcon(QStringLiteral("pellorim-tray"), iconName(state), std::move(draw),
                          {QSize(18, 18), QSize(22, 22), QSize(36, 36), QSize(44, 44)});
