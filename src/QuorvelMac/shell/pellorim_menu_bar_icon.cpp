@@ -70,13 +70,17 @@ void drawGlyph(QPainter& painter, State state, const QColor& colour, qreal grow)
 QImage image(State state, qreal devicePixelRatio, QColor ink, QColor halo) {
     const int pixels = qRound(side * devicePixelRatio);
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
+    // Scaled here rather than by the image's ratio: a painter never scales a drawing down, so a
+    // ratio under 1 (a slot under 18 pixels) would cut the glyph off.
+    painter.scale(devicePixelRatio, devicePixelRatio);
     painter.setRenderHint(QPainter::Antialiasing);
     if (halo.alpha() > 0)
         drawGlyph(painter, state, halo, haloWidth);
     drawGlyph(painter, state, ink, 0);
+    painter.end();
+    image.setDevicePixelRatio(devicePixelRatio);
     return image;
 }
 
@@ -99,12 +103,21 @@ QString iconName(State state) {
 }
 
 QIcon icon(State state, QColor ink, QColor halo) {
-    // Drawn at the scale that fills the asked size, then handed over without a ratio.
+    // The pixels fill the asked size, which an XEmbed tray makes its slot's whatever the slot's
+    // shape (trayer's is taller than wide): the glyph is drawn square at the smaller side,
+    // centred, so that nothing stretches it to the slot.
     auto draw = [state, ink, halo](const QSize& size, QIcon::Mode) {
-        const qreal scale = std::min(size.width(), size.height()) / side;
-        QPixmap drawn = QPixmap::fromImage(image(state, scale, ink, halo));
-        drawn.setDevicePixelRatio(1.0);
-        return drawn;
+        const int glyphSide = std::min(size.width(), size.height());
+        QImage glyph = image(state, glyphSide / side, ink, halo);
+        glyph.setDevicePixelRatio(1.0);
+        QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        painter.drawImage(
+            QPoint((size.width() - glyph.width()) / 2, (size.height() - glyph.height()) / 2),
+            glyph);
+        painter.end();
+        return QPixmap::fromImage(std::move(drawn));
     };
     return ui::drawnIcon(QStringLiteral("pellorim-tray"), iconName(state), std::move(draw),
                          {QSize(18, 18), QSize(22, 22), QSize(36, 36), QSize(44, 44)});

@@ -41,7 +41,7 @@ QString iconName(State state);
 
 // The tray's icon: named as above, and drawn as `image` in `ink` with its `halo` wherever the
 // desktop takes the pixels instead of the name (an XEmbed tray, a panel without our icon in its
-// theme).
+// theme). Its pixels fill any size asked, the glyph square at the smaller side in the middle.
 QIcon icon(State state, QColor ink, QColor halo);
 
 }  // namespace PellorimMenuBarIcon

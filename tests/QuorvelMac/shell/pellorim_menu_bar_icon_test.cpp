@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace quorvel {
 namespace {
 
@@ -55,6 +58,26 @@ TEST(PellorimMenuBarIconTest, DrawsTheFormOfEachState) {
     EXPECT_LT(qAlpha(normal.pixel(2, 9)), 64);
     EXPECT_LT(qAlpha(normal.pixel(15, 9)), 64);
     EXPECT_GT(qAlpha(normal.pixel(9, 2)), 64) << "the upper arc";
+}
+
+// The glyph is as symmetric as its drawing, left to right and top to bottom, at any ratio: none
+// of it is cut off, under 18 pixels (a small tray) as above.
+TEST(PellorimMenuBarIconTest, DrawsTheWholeGlyphAtAnyRatio) {
+    for (const qreal ratio : {14 / 18.0, 16 / 18.0, 1.0, 22 / 18.0, 1.5, 2.0}) {
+        const QImage drawn = PellorimMenuBarIcon::image(State::normal, ratio);
+        ASSERT_EQ(drawn.width(), qRound(18 * ratio)) << ratio;
+        const QImage across = drawn.mirrored(true, false);
+        const QImage down = drawn.mirrored(false, true);
+        int unlike = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const int alpha = qAlpha(drawn.pixel(x, y));
+                unlike = std::max({unlike, std::abs(alpha - qAlpha(across.pixel(x, y))),
+                                   std::abs(alpha - qAlpha(down.pixel(x, y)))});
+            }
+        }
+        EXPECT_LE(unlike, 16) << "at a ratio of " << ratio;
+    }
 }
 
 }  // namespace
