@@ -29,7 +29,7 @@ TestWindow::TestWindow(const std::string& instance, const std::string& cls,
                   << QString::number(rect.width) << QString::number(rect.height);
     }
     process_.start(QUORVEL_X11_WINDOW, arguments);
-    if (!process_.waitForStarted(60000) || !process_.waitForReadyRead(60000)) {
+    if (!process_.waitForStarted(qtPatienceMs) || !waitForLine(process_)) {
         throw std::runtime_error("the test window did not start");
     }
     for (const auto& id : QString::fromUtf8(process_.readLine().trimmed()).split(' ')) {
