@@ -67,16 +67,7 @@ protected:
                                                              testkit::PixelRect{80, 80, 400, 300});
         viewerWindow = std::make_unique<testkit::TestWindow>("viewer", "Viewer",
                                                              testkit::PixelRect{700, 80, 400, 300});
-        // A fresh openbox can miss a window mapped while it starts: asking again is harmless.
-        int polls = 0;
-        ASSERT_TRUE(runLoopUntil([&] {
-            if (++polls % 50 == 0) {
-                scene.x11.map(editorWindow->id(), true);
-                scene.x11.map(viewerWindow->id(), true);
-            }
-            return scene.x11.managedAndShown(editorWindow->id()) &&
-                   scene.x11.managedAndShown(viewerWindow->id());
-        }));
+        ASSERT_TRUE(scene.managed({editorWindow->id(), viewerWindow->id()}));
     }
 
     // Starts QuorvelMac as a desktop would, and waits until its daemon serves the phone and the

@@ -3,7 +3,9 @@
 // Waiting in Qt tests: runs the thread's event loop until a condition holds. The patience only
 // guards against a hang; nothing here measures speed. Header-only, so that the test kit itself
 // stays free of Qt.
+#include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QTimer>
 #include <chrono>
 #include <functional>
@@ -23,6 +25,17 @@ inline void turnEventLoop() {
 
 inline bool runLoopUntil(const std::function<bool()>& done, int patienceMs = qtPatienceMs) {
     return pollUntil(done, std::chrono::milliseconds(patienceMs), turnEventLoop);
+}
+
+// Waits until `process` has written a whole line not read yet: what arrives first may be only
+// part of one. False when none came within the patience.
+inline bool waitForLine(QProcess& process, int patienceMs = qtPatienceMs) {
+    const QDeadlineTimer deadline(patienceMs);
+    while (!process.canReadLine()) {
+        if (!process.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            return false;
+    }
+    return true;
 }
 
 // Runs the loop until every event already posted has been handled, then a little more.

@@ -5,7 +5,8 @@
 //                      [X Y WIDTH HEIGHT]...
 //
 // Creates and maps one window per rectangle with that WM_CLASS, _NET_WM_PID (unless told not
-// to) and a title, prints their ids in decimal on one line, then keeps them until end of input.
+// to) and a title, prints their ids in decimal on one line once the X server has carried that
+// out, then keeps them until end of input.
 // Counts the key presses the window receives and prints "key" for each, so a test can see where
 // typing goes. With --redraw, every window is filled anew, all over, about 60 times a second, in
 // magenta and green by turns, as a video or a game draws (a compositing window manager treats
@@ -108,7 +109,10 @@ int main(int argc, char** argv) {
     }
     const xcb_gcontext_t gc = xcb_generate_id(c);
     xcb_create_gc(c, gc, screen->root, 0, nullptr);
-    xcb_flush(c);
+    // A flush only sends the requests, and the server may serve the reader of the ids first: a
+    // round trip returns once the windows are there, with their properties, and mapped (or,
+    // under a window manager, asked to be).
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     std::printf("%s\n", ids.c_str());
     std::fflush(stdout);
 

@@ -47,7 +47,10 @@ TEST_F(LoginItemTest, AwkwardInstallPathIsQuotedSoTheEntryStartsThisProgram) {
         const auto program = folder / "QuorvelMac";
         const auto started = home.root() / "started";
         std::filesystem::remove(started);
-        testkit::writeFile(program, "#!/bin/sh\nprintf '%s' \"$0\" > '" + started.string() + "'\n");
+        // The file is put in place whole: once it is there, it holds the whole path.
+        testkit::writeFile(program, "#!/bin/sh\nprintf '%s' \"$0\" > '" + started.string() +
+                                        ".tmp' && mv '" + started.string() + ".tmp' '" +
+                                        started.string() + "'\n");
         ::chmod(program.c_str(), 0700);
 
         auto deps = dependencies();
@@ -70,9 +73,8 @@ TEST_F(LoginItemTest, AwkwardInstallPathIsQuotedSoTheEntryStartsThisProgram) {
         // GLib's launcher undoes the quoting and the escapes as the desktop session does.
         const Finished launch = run("gio", {"launch", QString::fromStdString(entry().string())});
         EXPECT_EQ(launch.exitCode, 0) << launch.output << text;
-        ASSERT_TRUE(testkit::runLoopUntil([&] {
-            return std::filesystem::exists(started) && testkit::readFile(started) != "";
-        })) << text;
+        ASSERT_TRUE(testkit::runLoopUntil([&] { return std::filesystem::exists(started); }))
+            << text;
         EXPECT_EQ(testkit::readFile(started), program.string()) << text;
     }
 }

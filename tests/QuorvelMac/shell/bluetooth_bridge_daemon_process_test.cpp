@@ -144,7 +144,10 @@ TEST_F(DaemonEndRobustness, ADaemonThatEndsWhileTheApplicationRunsLeavesTheStatu
         BluetoothBridgeDaemonProcess daemon(folder_);
         daemon.start();
         const pid_t pid = daemon.processIdentifier().value_or(-1);
-        const bool started = runLoopUntil([&] { return exists("starts"); });
+        // The shell creates the file before echo writes to it: only the line says that the
+        // stand-in has run that far.
+        const bool started =
+            runLoopUntil([&] { return exists("starts") && read("starts") == "started\n"; });
         if (started && c.killedByTest)
             ::kill(pid, SIGKILL);
         const auto stopped = [] {

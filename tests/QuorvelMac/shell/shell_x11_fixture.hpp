@@ -85,20 +85,14 @@ public:
 
     bool noPanel() { return panels().empty(); }
 
-    // Waits until a window manager manages and shows every one of the windows. A fresh openbox can
-    // take a while to manage new windows, and can miss one mapped while it starts: asking for the
-    // map again is harmless.
+    // Waits until the window manager manages and shows every one of the windows.
     bool managed(const std::vector<xcb_window_t>& windows) {
-        int polls = 0;
         return runLoopUntil([&] {
-            const bool remap = ++polls % 50 == 0;
-            bool all = true;
             for (const xcb_window_t window : windows) {
-                if (remap)
-                    x11.map(window, true);
-                all = all && x11.managedAndShown(window);
+                if (!x11.managedAndShown(window))
+                    return false;
             }
-            return all;
+            return true;
         });
     }
 

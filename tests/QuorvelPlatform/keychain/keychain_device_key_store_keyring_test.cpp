@@ -14,6 +14,7 @@
 #include "QuorvelShared/support/json_writer.hpp"
 #include "keyring_fixture.hpp"
 #include "testkit/capture_error.hpp"
+#include "testkit/qt_wait.hpp"
 #include "testkit/temp_xdg.hpp"
 
 namespace quorvel {
@@ -97,9 +98,7 @@ TEST_F(KeyringDeviceKeyStoreTest, ProcessesRacingOnANewDeviceEndWithOneKeyPair) 
         peer->start(QStringLiteral(QUORVEL_KEYCHAIN_PEER),
                     {"load", QString::fromStdString(service), "racing-mac"});
         ASSERT_TRUE(peer->waitForStarted(patienceMs));
-        while (!peer->canReadLine()) {
-            ASSERT_TRUE(peer->waitForReadyRead(patienceMs));
-        }
+        ASSERT_TRUE(testkit::waitForLine(*peer, patienceMs));
         ASSERT_EQ(peer->readLine().trimmed(), "ready");
         peers.push_back(std::move(peer));
     }

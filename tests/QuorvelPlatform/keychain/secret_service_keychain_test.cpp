@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "keyring_fixture.hpp"
+#include "testkit/qt_wait.hpp"
 #include "testkit/temp_xdg.hpp"
 
 namespace quorvel {
@@ -195,7 +196,7 @@ TEST(SecretServiceKeychain, WithNoSecretServiceTheStatusSaysSo) {
     QProcess bus;
     bus.start(QStringLiteral("dbus-daemon"),
               {"--config-file=" + config.fileName(), "--print-address=1", "--nofork"});
-    ASSERT_TRUE(bus.waitForReadyRead(patienceMs));
+    ASSERT_TRUE(testkit::waitForLine(bus, patienceMs));
     const QString emptyBus = QString::fromUtf8(bus.readLine().trimmed());
 
     struct Case {

@@ -20,6 +20,7 @@
 #include "QuorvelPlatform/notifications/distributed_notification_observer.hpp"
 #include "QuorvelShared/support/uuid.hpp"
 #include "testkit/capture_error.hpp"
+#include "testkit/qt_wait.hpp"
 
 namespace quorvel {
 namespace {
@@ -49,12 +50,10 @@ public:
     }
 
     std::string readLine() {
-        while (!process_.canReadLine()) {
-            if (!process_.waitForReadyRead(patienceMs)) {
-                ADD_FAILURE() << "the peer wrote no line; its errors: "
-                              << process_.readAllStandardError().toStdString();
-                return {};
-            }
+        if (!testkit::waitForLine(process_, patienceMs)) {
+            ADD_FAILURE() << "the peer wrote no line; its errors: "
+                          << process_.readAllStandardError().toStdString();
+            return {};
         }
         return process_.readLine().trimmed().toStdString();
     }

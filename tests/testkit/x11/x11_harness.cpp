@@ -29,7 +29,7 @@ TestWindow::TestWindow(const std::string& instance, const std::string& cls,
                   << QString::number(rect.width) << QString::number(rect.height);
     }
     process_.start(QUORVEL_X11_WINDOW, arguments);
-    if (!process_.waitForStarted(60000) || !process_.waitForReadyRead(60000)) {
+    if (!process_.waitForStarted(qtPatienceMs) || !waitForLine(process_)) {
         throw std::runtime_error("the test window did not start");
     }
     for (const auto& id : QString::fromUtf8(process_.readLine().trimmed()).split(' ')) {
@@ -324,20 +324,35 @@ std::vector<std::uint32_t> X11Harness::pixels(xcb_window_t drawable, PixelRect r
 }
 
 bool X11Harness::windowManagerRoundTrip() {
+    return windowManagerAnswers(false);
+}
+
+bool X11Harness::windowManagerAnswers(bool wakeWhileWaiting) {
     // An unmapped window of the test's own asks, so that nothing on the screen changes.
     const xcb_window_t asking = xcb_generate_id(c_);
     xcb_create_window(c_, XCB_COPY_FROM_PARENT, asking, root_, -10, -10, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = asking;
-    event.type = atom("_NET_REQUEST_FRAME_EXTENTS");
-    xcb_send_event(c_, 0, root_,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
-    sync();
-    const bool answered = runLoopUntil([&] { return frameExtentsRect(asking).has_value(); });
+    const auto toWindowManager = [&](xcb_atom_t type) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = asking;
+        event.type = type;
+        // Sent to the root for the redirecting client: the window manager alone receives it.
+        xcb_send_event(c_, 0, root_,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+        sync();
+    };
+    toWindowManager(atom("_NET_REQUEST_FRAME_EXTENTS"));
+    const xcb_atom_t wake = atom("QUORVEL_WAKE_WINDOW_MANAGER");
+    const bool answered = runLoopUntil([&] {
+        if (frameExtentsRect(asking).has_value())
+            return true;
+        if (wakeWhileWaiting)
+            toWindowManager(wake);
+        return false;
+    });
     destroy(asking);
     return answered;
 }
@@ -353,9 +368,9 @@ std::unique_ptr<WindowManagerSession> WindowManagerSession::start(X11Harness& x1
     if (!session->process_.waitForStarted(60000))
         return nullptr;
     const xcb_atom_t check = x11.atom("_NET_SUPPORTING_WM_CHECK");
-    // Ready once it redirects the root's map requests; its check window comes a moment earlier,
-    // and a window mapped in between is never managed.
-    const bool ready = runLoopUntil([&] {
+    // It redirects the root's map requests once its check window is there; a window mapped
+    // before that is never managed.
+    const bool announced = runLoopUntil([&] {
         auto cookie =
             xcb_get_property(x11.connection(), 0, x11.root(), check, XCB_ATOM_WINDOW, 0, 1);
         auto* reply = xcb_get_property_reply(x11.connection(), cookie, nullptr);
@@ -368,6 +383,11 @@ std::unique_ptr<WindowManagerSession> WindowManagerSession::start(X11Harness& x1
         std::free(root);
         return present && redirected;
     });
+    // Ready once it has answered a request, in the loop that handles its events. openbox, while
+    // it starts, takes the events that have come so far (a window's map request among them)
+    // into a queue of its own, and its loop reads that queue only when a further event comes:
+    // until the answer, every poll sends one that means nothing to it.
+    const bool ready = announced && x11.windowManagerAnswers(true);
     return ready ? std::move(session) : nullptr;
 }
 

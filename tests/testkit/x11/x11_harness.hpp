@@ -118,6 +118,10 @@ public:
     // a window's frame extents by setting them, in turn with its other events. False when no
     // window manager answers.
     bool windowManagerRoundTrip();
+    // Returns once the window manager has answered a request for a window's frame extents;
+    // with `wakeWhileWaiting`, sends it, until then, an event that means nothing to it at every
+    // poll. False when no window manager answers.
+    bool windowManagerAnswers(bool wakeWhileWaiting);
 
 private:
     void sync();
