@@ -39,6 +39,7 @@
 #include "desktop/program_under_test.hpp"
 #include "desktop/xtest_input.hpp"
 #include "journey/journey_desktop.hpp"
+#include "journey/panel_button.hpp"
 #include "support/bench_support.hpp"
 #include "testkit/x11/x11_harness.hpp"
 
@@ -74,7 +75,7 @@ int run(int argc, char** argv) {
     installDBusNotificationPoster();
     FakeBlueZ bluez(QString::fromStdString(systemBus.address()));
     testkit::X11Harness x11;
-    const auto openbox = testkit::OpenboxSession::start(x11);
+    const auto openbox = testkit::WindowManagerSession::openbox(x11);
     if (!openbox)
         throw std::runtime_error("openbox did not start");
     OverrideRedirectWatch watch;
@@ -98,7 +99,7 @@ int run(int argc, char** argv) {
     spinUntil("openbox to manage the window", [&] {
         if (++polls % 200 == 0)
             x11.map(editor.id(), true);
-        return x11.frameExtentsRect(editor.id()).has_value();
+        return x11.managedAndShown(editor.id());
     });
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -125,6 +126,11 @@ int run(int argc, char** argv) {
         bare.add(milliseconds(start, Clock::now()));
     }
 
+    // The program shows its main window at start and openbox gives it the focus, on a loaded
+    // machine well after the daemon serves: an activation asked for before would be taken away.
+    spinUntil("QuorvelMac's main window in front",
+              [&] { return x11.processOf(x11.active()) == mac.pid(); });
+
     // The panel over the window in front, and its button in the accessibility tree.
     x11.requestActivation(editor.id());
     const auto extents = *x11.frameExtentsRect(editor.id());
@@ -149,9 +155,11 @@ int run(int argc, char** argv) {
     std::optional<AccessibilityTree::Node> application;
     spinUntil("QuorvelMac in the accessibility tree",
               [&] { return (application = tree.application(mac.pid())).has_value(); });
+    std::optional<AccessibilityTree::Node> node;
     std::optional<QRect> button;
     spinUntil("the panel's button", [&] {
-        const auto node = tree.find(*application, "push button", "mac-lock-unlock-request-button");
+        if (!node)
+            node = journeytest::findPanelButton(tree, *application);
         const QRect at = node ? tree.extents(*node) : QRect();
         if (!at.isEmpty() && QRect(cover.x, cover.y, cover.width, cover.height).contains(at))
             button = at;
