@@ -8,7 +8,9 @@
 // fade and is gone.
 //
 // Each journey's approval is short, so the panel comes back over the window still in front and
-// the next journey starts from the lock again.
+// the next journey starts from the lock again. A short run makes one journey, whose approval
+// outlasts the run: with no journey after it, the time the programs have to apply it costs
+// nothing.
 #include <stdlib.h>
 
 #include <QCoreApplication>
@@ -52,10 +54,6 @@ using Clock = std::chrono::steady_clock;
 using Kind = BLELocalPrototypeMessageKind;
 using Event = OverrideRedirectWatch::Event;
 
-constexpr int journeys = 25;
-// Long enough for the panel to be gone well before the window ends.
-constexpr std::int64_t allowSeconds = 3;
-
 struct Row {
     std::vector<double> values;
     void add(double value) { values.push_back(value); }
@@ -68,6 +66,11 @@ struct Row {
 };
 
 int run(int argc, char** argv) {
+    const RunLength length(argc, argv);
+    const int journeys = length.pick(25, 1);
+    const int bareTrips = length.pick(1000, 3);
+    // Long enough for the panel to be gone well before the window ends.
+    const std::int64_t allowSeconds = length.pick(3, 60);
     journeytest::JourneyDesktop desktop;
     PrivateBus systemBus(PrivateBus::Kind::system);
     TemporaryHome home;
@@ -115,7 +118,7 @@ int run(int argc, char** argv) {
 
     // Bare round trips: the first frame of a two-frame message is answered at once.
     Row bare;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < bareTrips; ++i) {
         const Bytes message(200, 0x41);
         const Bytes first =
             BLELocalPrototypeChunkCodec::frames(message, 182, Uuid::random()).front();
