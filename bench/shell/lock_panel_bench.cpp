@@ -193,6 +193,11 @@ struct Measurer {
     xcb_window_t locked = 0, other = 0;
     int cover[4] = {};
 
+    ~Measurer() {
+        if (c)
+            xcb_disconnect(c);
+    }
+
     void connect() {
         c = xcb_connect(nullptr, nullptr);
         root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
