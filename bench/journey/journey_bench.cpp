@@ -129,10 +129,26 @@ int run(int argc, char** argv) {
         bare.add(milliseconds(start, Clock::now()));
     }
 
-    // The program shows its main window at start and openbox gives it the focus, on a loaded
-    // machine well after the daemon serves: an activation asked for before would be taken away.
-    spinUntil("QuorvelMac's main window in front",
-              [&] { return x11.processOf(x11.active()) == mac.pid(); });
+    // The program shows its main window at start and asks for it to come to the front once the
+    // window is mapped. On a loaded machine that request can reach openbox well after openbox gave
+    // the new window the focus, and would then take away an activation asked for in between. The
+    // program takes in that its window is the active one only after the map: once it has, its
+    // request is out, and after a round trip openbox has handled it.
+    AccessibilityTree tree;
+    std::optional<AccessibilityTree::Node> application;
+    spinUntil("QuorvelMac in the accessibility tree",
+              [&] { return (application = tree.application(mac.pid())).has_value(); });
+    spinUntil("QuorvelMac's main window in front", [&] {
+        if (x11.processOf(x11.active()) != mac.pid())
+            return false;
+        for (const auto& window : tree.children(*application)) {
+            if (tree.isActive(window))
+                return true;
+        }
+        return false;
+    });
+    if (!x11.windowManagerRoundTrip())
+        throw std::runtime_error("openbox did not answer");
 
     // The panel over the window in front, and its button in the accessibility tree.
     x11.requestActivation(editor.id());
@@ -154,10 +170,6 @@ int run(int argc, char** argv) {
         return false;
     };
     spinUntil("the panel over the window", covered);
-    AccessibilityTree tree;
-    std::optional<AccessibilityTree::Node> application;
-    spinUntil("QuorvelMac in the accessibility tree",
-              [&] { return (application = tree.application(mac.pid())).has_value(); });
     std::optional<AccessibilityTree::Node> node;
     std::optional<QRect> button;
     spinUntil("the panel's button", [&] {
