@@ -8,12 +8,13 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 
-"$here/install-deps.sh"
+# Everything before the table goes to standard error, so that standard output is the table alone.
+"$here/install-deps.sh" >&2
 
 build="$root/build/bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_TESTS=OFF \
     -DQUORVEL_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$(nproc)" >&2
 
 printf '%s\t%s\t%s\n' "measure" "figure" "goal"
 status=0
