@@ -10,9 +10,11 @@ root=$(dirname "$here")
 "$here/check-format.sh"
 
 build="$root/build/asan"
-# Warnings are errors here, so that the build stays free of them.
+# Warnings are errors here, so that the build stays free of them. The benchmarks are built with
+# the tests, and each runs once among them in its short mode (label "bench"): a change in what a
+# bench drives fails here rather than in scripts/bench.sh.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON \
-    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+    -DQUORVEL_BUILD_BENCH=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0

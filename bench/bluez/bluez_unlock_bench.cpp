@@ -1,7 +1,7 @@
 // How much the bridge daemon adds to an unlock: from the phone's last approval frame to the
-// completed response in the mailbox file, over 200 unlocks, beside the bare WriteValue round
-// trip to the same daemon on the same bus (a frame that completes nothing). Everything runs on a
-// private system bus with the fake BlueZ; the daemon is the real program.
+// completed response in the mailbox file, over 200 unlocks (2 in a short run), beside the bare
+// WriteValue round trip to the same daemon on the same bus (a frame that completes nothing).
+// Everything runs on a private system bus with the fake BlueZ; the daemon is the real program.
 #include <QCoreApplication>
 #include <QProcess>
 #include <chrono>
@@ -43,6 +43,10 @@ bool hasMessage(const SimulatedPhone& phone, Kind kind, const std::string& reque
 }
 
 int run(int argc, char** argv) {
+    const RunLength length(argc, argv);
+    const int bareTrips = length.pick(1000, 3);
+    const int unlockCount = length.pick(200, 2);
+    const PrivateSession session;
     PrivateBus bus(PrivateBus::Kind::system);
     TemporaryHome home;
     QCoreApplication app(argc, argv);
@@ -67,7 +71,7 @@ int run(int argc, char** argv) {
 
     // Bare round trips: the first frame of a two-frame message is answered at once.
     std::vector<double> bare;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < bareTrips; ++i) {
         const Bytes message(200, 0x41);
         const Bytes first =
             BLELocalPrototypeChunkCodec::frames(message, 182, Uuid::random()).front();
@@ -92,7 +96,7 @@ int run(int argc, char** argv) {
 
     std::vector<double> unlocks;
     std::vector<double> lastFrameAnswered;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < unlockCount; ++i) {
         const std::string requestId = "req_" + newUuidText();
         BLELocalBridgeStore::saveRequest({requestId,
                                           BLELocalPrototypeWireMessage::unlockRequest(
@@ -136,8 +140,8 @@ int run(int argc, char** argv) {
     std::printf("BlueZ WriteValue round trip to the daemon, p50 / p95\t%.2f / %.2f ms\t-\n",
                 bareP50, percentile(bare, 0.95));
     std::printf(
-        "unlock, last approval frame to response on disk, p50 / p95 (200)\t%.2f / %.2f ms\t-\n",
-        unlockP50, percentile(unlocks, 0.95));
+        "unlock, last approval frame to response on disk, p50 / p95 (%d)\t%.2f / %.2f ms\t-\n",
+        unlockCount, unlockP50, percentile(unlocks, 0.95));
     std::printf("unlock, last approval frame answered, p50 / p95\t%.2f / %.2f ms\t-\n",
                 percentile(lastFrameAnswered, 0.5), percentile(lastFrameAnswered, 0.95));
     std::printf("unlock, added by the daemon beyond the round trip, p50\t%.2f ms\t<= 5 ms\n",
@@ -151,7 +155,7 @@ int main(int argc, char** argv) {
     try {
         return run(argc, argv);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "bluez_unlock_bench: %s\n", error.what());
+        std::fprintf(stderr, "bench-bluez-unlock: %s\n", error.what());
         return 1;
     }
 }

@@ -1,6 +1,7 @@
 // The bridge daemon at rest: started as the application starts it, on a private system bus with
-// the fake bluetoothd, with a simulated phone subscribed; then 60 s with nothing to do. Prints
-// its resident memory and the share of one core it used, as "measure<TAB>figure<TAB>goal" rows.
+// the fake bluetoothd, with a simulated phone subscribed; then 60 s with nothing to do (1 s in a
+// short run). Prints its resident memory and the share of one core it used, as
+// "measure<TAB>figure<TAB>goal" rows.
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "bluez/fake_bluez.hpp"
@@ -18,8 +20,6 @@
 #include "testkit/qt_wait.hpp"
 
 namespace {
-
-constexpr int idleSeconds = 60;
 
 // User plus system CPU seconds of a process.
 double cpuSeconds(qint64 pid) {
@@ -46,10 +46,11 @@ void runFor(int milliseconds) {
                                    milliseconds + 1000);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
+    const quorvel::bench::RunLength length(argc, argv);
+    const int idleSeconds = length.pick(60, 1);
     const quorvel::bench::TemporaryHome home;
+    const quorvel::bench::PrivateSession session;
     quorvel::testing::PrivateBus systemBus(quorvel::testing::PrivateBus::Kind::system);
     QCoreApplication application(argc, argv);
     quorvel::testing::FakeBlueZ bluez(QString::fromStdString(systemBus.address()));
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench-daemon-idle: the phone got nothing\n");
         return 1;
     }
-    runFor(2000);  // let the start-up work settle
+    runFor(length.pick(2000, 0));  // let the start-up work settle
 
     const qint64 pid = daemon.processId();
     const double cpuBefore = cpuSeconds(pid);
@@ -84,4 +85,15 @@ int main(int argc, char** argv) {
     daemon.closeWriteChannel();
     daemon.waitForFinished();
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench-daemon-idle: %s\n", error.what());
+        return 1;
+    }
 }

@@ -1,7 +1,7 @@
 // Round trips through the native-messaging host, beside the echo host driven the same way: a
 // small message and a 512 KiB message (a "targets.sync" padded with blanks), each sent and its
-// reply awaited many times; the median of the trials is compared. Then the host's resident
-// memory when idle after answering. Prints "measure<TAB>figure<TAB>goal" rows.
+// reply awaited many times (a few in a short run); the median of the trials is compared. Then the
+// host's resident memory when idle after answering. Prints "measure<TAB>figure<TAB>goal" rows.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -106,11 +106,12 @@ double medianMicros(const char* program, const std::string& frame, int trials, i
     return figures[figures.size() / 2];
 }
 
-}  // namespace
-
-int main() {
+int run(int argc, char** argv) {
+    const quorvel::bench::RunLength length(argc, argv);
+    const int trials = length.pick(15, 1);
     ::signal(SIGPIPE, SIG_IGN);
     const quorvel::bench::TemporaryHome home;
+    const quorvel::bench::PrivateSession session;
 
     const std::string small = R"({"type":"targets.sync","profileId":"bench"})";
     std::string large = small;
@@ -121,10 +122,10 @@ int main() {
         std::string frame;
         int perTrial;
     };
-    for (const Case& c : {Case{"small message", frameOf(small), 200},
-                          Case{"512 KiB message", frameOf(large), 10}}) {
-        const double echo = medianMicros(QUORVEL_ECHO_HOST, c.frame, 15, c.perTrial);
-        const double host = medianMicros(QUORVEL_NATIVE_HOST, c.frame, 15, c.perTrial);
+    for (const Case& c : {Case{"small message", frameOf(small), length.pick(200, 2)},
+                          Case{"512 KiB message", frameOf(large), length.pick(10, 1)}}) {
+        const double echo = medianMicros(QUORVEL_ECHO_HOST, c.frame, trials, c.perTrial);
+        const double host = medianMicros(QUORVEL_NATIVE_HOST, c.frame, trials, c.perTrial);
         std::printf("host round trip, %s (host %.1f us, echo host %.1f us)\t%.2fx\t<= 1.1x\n",
                     c.name, host, echo, host / echo);
     }
@@ -137,4 +138,15 @@ int main() {
                     quorvel::bench::residentMegabytes(host.pid()));
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench-native-host: %s\n", error.what());
+        return 1;
+    }
 }

@@ -8,7 +8,9 @@
 // fade and is gone.
 //
 // Each journey's approval is short, so the panel comes back over the window still in front and
-// the next journey starts from the lock again.
+// the next journey starts from the lock again. A short run makes one journey, whose approval
+// outlasts the run: with no journey after it, the time the programs have to apply it costs
+// nothing.
 #include <stdlib.h>
 
 #include <QCoreApplication>
@@ -39,6 +41,7 @@
 #include "desktop/program_under_test.hpp"
 #include "desktop/xtest_input.hpp"
 #include "journey/journey_desktop.hpp"
+#include "journey/panel_button.hpp"
 #include "support/bench_support.hpp"
 #include "testkit/x11/x11_harness.hpp"
 
@@ -50,10 +53,6 @@ using namespace quorvel::testing;
 using Clock = std::chrono::steady_clock;
 using Kind = BLELocalPrototypeMessageKind;
 using Event = OverrideRedirectWatch::Event;
-
-constexpr int journeys = 25;
-// Long enough for the panel to be gone well before the window ends.
-constexpr std::int64_t allowSeconds = 3;
 
 struct Row {
     std::vector<double> values;
@@ -67,6 +66,11 @@ struct Row {
 };
 
 int run(int argc, char** argv) {
+    const RunLength length(argc, argv);
+    const int journeys = length.pick(25, 1);
+    const int bareTrips = length.pick(1000, 3);
+    // Long enough for the panel to be gone well before the window ends.
+    const std::int64_t allowSeconds = length.pick(3, 60);
     journeytest::JourneyDesktop desktop;
     PrivateBus systemBus(PrivateBus::Kind::system);
     TemporaryHome home;
@@ -74,7 +78,7 @@ int run(int argc, char** argv) {
     installDBusNotificationPoster();
     FakeBlueZ bluez(QString::fromStdString(systemBus.address()));
     testkit::X11Harness x11;
-    const auto openbox = testkit::OpenboxSession::start(x11);
+    const auto openbox = testkit::WindowManagerSession::openbox(x11);
     if (!openbox)
         throw std::runtime_error("openbox did not start");
     OverrideRedirectWatch watch;
@@ -98,7 +102,7 @@ int run(int argc, char** argv) {
     spinUntil("openbox to manage the window", [&] {
         if (++polls % 200 == 0)
             x11.map(editor.id(), true);
-        return x11.frameExtentsRect(editor.id()).has_value();
+        return x11.managedAndShown(editor.id());
     });
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -114,7 +118,7 @@ int run(int argc, char** argv) {
 
     // Bare round trips: the first frame of a two-frame message is answered at once.
     Row bare;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < bareTrips; ++i) {
         const Bytes message(200, 0x41);
         const Bytes first =
             BLELocalPrototypeChunkCodec::frames(message, 182, Uuid::random()).front();
@@ -124,6 +128,27 @@ int run(int argc, char** argv) {
         spinUntil("a bare write's answer", [&] { return phone.writeResults().size() > answered; });
         bare.add(milliseconds(start, Clock::now()));
     }
+
+    // The program shows its main window at start and asks for it to come to the front once the
+    // window is mapped. On a loaded machine that request can reach openbox well after openbox gave
+    // the new window the focus, and would then take away an activation asked for in between. The
+    // program takes in that its window is the active one only after the map: once it has, its
+    // request is out, and after a round trip openbox has handled it.
+    AccessibilityTree tree;
+    std::optional<AccessibilityTree::Node> application;
+    spinUntil("QuorvelMac in the accessibility tree",
+              [&] { return (application = tree.application(mac.pid())).has_value(); });
+    spinUntil("QuorvelMac's main window in front", [&] {
+        if (x11.processOf(x11.active()) != mac.pid())
+            return false;
+        for (const auto& window : tree.children(*application)) {
+            if (tree.isActive(window))
+                return true;
+        }
+        return false;
+    });
+    if (!x11.windowManagerRoundTrip())
+        throw std::runtime_error("openbox did not answer");
 
     // The panel over the window in front, and its button in the accessibility tree.
     x11.requestActivation(editor.id());
@@ -145,13 +170,11 @@ int run(int argc, char** argv) {
         return false;
     };
     spinUntil("the panel over the window", covered);
-    AccessibilityTree tree;
-    std::optional<AccessibilityTree::Node> application;
-    spinUntil("QuorvelMac in the accessibility tree",
-              [&] { return (application = tree.application(mac.pid())).has_value(); });
+    std::optional<AccessibilityTree::Node> node;
     std::optional<QRect> button;
     spinUntil("the panel's button", [&] {
-        const auto node = tree.find(*application, "push button", "mac-lock-unlock-request-button");
+        if (!node)
+            node = journeytest::findPanelButton(tree, *application);
         const QRect at = node ? tree.extents(*node) : QRect();
         if (!at.isEmpty() && QRect(cover.x, cover.y, cover.width, cover.height).contains(at))
             button = at;

@@ -8,7 +8,8 @@
 // geometry on top of the stack (200 switches, the first show included). The same is then
 // measured for a bare xcb program that maps a prepared override-redirect window on the same
 // trigger. Last, the application's CPU time over 60 s with the panel shown and 60 s with it
-// hidden, and its resident memory.
+// hidden, and its resident memory. A short run makes 3 switches and looks at the CPU time for
+// 1 s each.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -43,6 +44,7 @@
 #include "QuorvelPlatform/notifications/dbus_notification_poster.hpp"
 #include "QuorvelPlatform/windows/x11_atom.hpp"
 #include "QuorvelShared/support/preferences.hpp"
+#include "support/bench_support.hpp"
 
 namespace {
 
@@ -50,7 +52,6 @@ using namespace quorvel;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-constexpr int switches = 200;
 constexpr int lockedX = 200, lockedY = 150, lockedW = 640, lockedH = 420;
 
 [[noreturn]] void fail(const std::string& why) {
@@ -191,6 +192,11 @@ struct Measurer {
     xcb_atom_t active = 0;
     xcb_window_t locked = 0, other = 0;
     int cover[4] = {};
+
+    ~Measurer() {
+        if (c)
+            xcb_disconnect(c);
+    }
 
     void connect() {
         c = xcb_connect(nullptr, nullptr);
@@ -341,6 +347,16 @@ struct FakeDaemon final : BridgeDaemonLauncher {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bench::RunLength length = [&] {
+        try {
+            return bench::RunLength(argc, argv);
+        } catch (const std::exception& error) {
+            fail(error.what());
+        }
+    }();
+    const int switches = length.pick(200, 3);
+    const int idleSeconds = length.pick(60, 1);
+    const bench::PrivateSession session;
     const std::string display = startXvfb();
     ::setenv("DISPLAY", display.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -454,13 +470,13 @@ int main(int argc, char** argv) {
     m.activate(m.locked);
     runLoopFor(std::chrono::milliseconds(1000));
     double before = cpuSeconds();
-    runLoopFor(std::chrono::seconds(60));
-    const double shownCpu = (cpuSeconds() - before) / 60.0 * 100.0;
+    runLoopFor(std::chrono::seconds(idleSeconds));
+    const double shownCpu = (cpuSeconds() - before) / idleSeconds * 100.0;
     m.activate(m.other);
     runLoopFor(std::chrono::milliseconds(1000));
     before = cpuSeconds();
-    runLoopFor(std::chrono::seconds(60));
-    const double hiddenCpu = (cpuSeconds() - before) / 60.0 * 100.0;
+    runLoopFor(std::chrono::seconds(idleSeconds));
+    const double hiddenCpu = (cpuSeconds() - before) / idleSeconds * 100.0;
     const double rss = residentMegabytes();
     shell.reset();
     runLoopFor(std::chrono::milliseconds(200));
@@ -480,7 +496,8 @@ int main(int argc, char** argv) {
     if (appTimes.empty() || bareTimes.empty())
         fail("no switch was measured");
     const double appP95 = percentile(appTimes, 0.95), bareP95 = percentile(bareTimes, 0.95);
-    row("lock panel: active window -> panel over it, p50 (ms, openbox, 200 switches)",
+    row("lock panel: active window -> panel over it, p50 (ms, openbox, " +
+            std::to_string(switches) + " switches)",
         fixed(percentile(appTimes, 0.5)), "-");
     row("lock panel: active window -> panel over it, p95 (ms)", fixed(appP95), "<= 10");
     row("lock panel: first show (ms)", fixed(appTimes.front()), "-");
@@ -488,8 +505,10 @@ int main(int argc, char** argv) {
     row("bare xcb override-redirect map, p95 (ms)", fixed(bareP95), "baseline");
     row("lock panel p95 / bare xcb p95", fixed(appP95 / bareP95), "-");
     row("switches not measured", std::to_string(failures), "0");
-    row("idle CPU, panel shown, 60 s (% of a core)", fixed(shownCpu, 3), "< 0.1");
-    row("idle CPU, panel hidden, 60 s (% of a core)", fixed(hiddenCpu, 3), "< 0.1");
+    row("idle CPU, panel shown, " + std::to_string(idleSeconds) + " s (% of a core)",
+        fixed(shownCpu, 3), "< 0.1");
+    row("idle CPU, panel hidden, " + std::to_string(idleSeconds) + " s (% of a core)",
+        fixed(hiddenCpu, 3), "< 0.1");
     row("resident memory (MB)", fixed(rss, 1), "< 60");
     std::error_code ignored;
     fs::remove_all(home, ignored);

@@ -16,6 +16,15 @@
 
 namespace quorvel::bench {
 
+RunLength::RunLength(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) != "--short")
+            throw std::runtime_error(std::string("unknown argument ") + argv[i] +
+                                     " (the only one is --short)");
+        short_ = true;
+    }
+}
+
 TemporaryHome::TemporaryHome() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "quorvel-bench.XXXXXX").string();
@@ -30,6 +39,10 @@ TemporaryHome::~TemporaryHome() {
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
 }
+
+PrivateSession::PrivateSession()
+    : bus_(testing::PrivateBus::Kind::session,
+           {.serviceFolders = {keyring_.serviceFolder()}, .endsWithProcess = true}) {}
 
 void spinUntil(const char* what, int pollMs, const std::function<bool()>& done) {
     QDeadlineTimer deadline(60000);

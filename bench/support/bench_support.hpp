@@ -1,7 +1,7 @@
 #pragma once
 
-// What the benchmarks share: a home folder of the run's own, a wait that keeps the event loop
-// turning, and the arithmetic and sources of their figures.
+// What the benchmarks share: the length of a run, a home folder and a session bus of the run's
+// own, a wait that keeps the event loop turning, and the arithmetic and sources of their figures.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -9,8 +9,28 @@
 #include <vector>
 
 #include "QuorvelShared/support/date.hpp"
+#include "bus/keyring_service.hpp"
+#include "bus/private_bus.hpp"
 
 namespace quorvel::bench {
+
+// How much a run does, from the program's arguments. Without any it measures. With "--short" (how
+// the tests run every bench, under the sanitizers) it goes once through the bench's whole path
+// with a few rounds only, to show that the bench still works: its figures then mean nothing, and
+// nothing is judged by them. Any other argument is refused (std::runtime_error).
+class RunLength {
+public:
+    RunLength(int argc, char** argv);
+    bool isShort() const { return short_; }
+    // `full` in a measuring run, `few` in a short one.
+    template <class T>
+    T pick(T full, T few) const {
+        return short_ ? few : full;
+    }
+
+private:
+    bool short_ = false;
+};
 
 // Points XDG_DATA_HOME and XDG_CONFIG_HOME into a fresh temporary folder, so that the state files
 // of the run stay its own; removes the folder at the end.
@@ -25,6 +45,22 @@ public:
 
 private:
     std::filesystem::path root_;
+};
+
+// A session bus of the run's own, which starts a keyring of its own on first use (the daemon's
+// device keys): the shared notifications have fixed names, so that benches running at the same
+// time (the tests run them all at once) never meet. Made before anything in the process asks Qt
+// for the session bus; the programs the bench starts find it through their environment. The bus
+// ends with the process, since GLib (libsecret) takes the loss of its bus for the session's end.
+class PrivateSession {
+public:
+    PrivateSession();
+    PrivateSession(const PrivateSession&) = delete;
+    PrivateSession& operator=(const PrivateSession&) = delete;
+
+private:
+    testing::KeyringService keyring_;
+    testing::PrivateBus bus_;
 };
 
 // Runs the event loop until `done` holds, looking again at least every `pollMs` for what arrives

@@ -24,6 +24,7 @@
 #include "desktop/override_redirect_watch.hpp"
 #include "desktop/program_under_test.hpp"
 #include "desktop/xtest_input.hpp"
+#include "panel_button.hpp"
 #include "phone_journey_fixture.hpp"
 
 namespace quorvel::journeytest {
@@ -139,21 +140,6 @@ protected:
         return scene.panelCovers({rect.x, rect.y, rect.width, rect.height});
     }
 
-    // The panel's button in the accessibility tree: read by its title, which is the action's
-    // title for one of the statuses.
-    std::optional<testing::AccessibilityTree::Node> findPanelButton() {
-        using Status = LockOverlayState::Status;
-        QStringList titles;
-        for (const Status& status :
-             {Status::locked(), Status::requesting(), Status::confirmingIPhoneDelivery(),
-              Status::waitingForIPhone(Date{0}), Status::approved(Date{0}), Status::failed("")}) {
-            titles << QString::fromStdString(LockOverlayActionPresentation(status).title);
-        }
-        return tree->find(*appNode, [&](const testing::AccessibilityTree::Node& node) {
-            return tree->role(node) == "push button" && titles.contains(tree->name(node));
-        });
-    }
-
     // The panel's button, found in the accessibility tree, once it is on the screen inside
     // `cover`.
     QRect panelButton(const testing::WindowRect& cover) {
@@ -161,7 +147,7 @@ protected:
         QRect button;
         const bool found = runLoopUntil([&] {
             if (!panelButton_)
-                panelButton_ = findPanelButton();
+                panelButton_ = findPanelButton(*tree, *appNode);
             button = panelButton_ ? tree->extents(*panelButton_) : QRect();
             return !button.isEmpty() && area.contains(button);
         });
@@ -180,7 +166,7 @@ protected:
     bool panelShows(const std::string& text) {
         const QString wanted = QString::fromStdString(text);
         if (!panelButton_)
-            panelButton_ = findPanelButton();
+            panelButton_ = findPanelButton(*tree, *appNode);
         if (!panelButton_)
             return false;
         // The panel is the top-level object that holds the button.

@@ -113,6 +113,24 @@ std::vector<AccessibilityTree::Node> AccessibilityTree::children(const Node& nod
         call(bus_, node.service, node.path, accessibleInterface, QStringLiteral("GetChildren")));
 }
 
+bool AccessibilityTree::isActive(const Node& node) {
+    const QDBusMessage reply =
+        call(bus_, node.service, node.path, accessibleInterface, QStringLiteral("GetState"));
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    // Two 32-bit words of state bits; ATSPI_STATE_ACTIVE is bit 1 of the first.
+    const auto argument = reply.arguments().first().value<QDBusArgument>();
+    std::vector<uint> words;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        uint word = 0;
+        argument >> word;
+        words.push_back(word);
+    }
+    argument.endArray();
+    return !words.empty() && (words.front() & (1u << 1)) != 0;
+}
+
 std::vector<AccessibilityTree::Node> AccessibilityTree::findAll(
     const Node& root, const std::function<bool(const Node&)>& matches) {
     std::vector<Node> found;

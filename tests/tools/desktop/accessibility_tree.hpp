@@ -39,6 +39,9 @@ public:
     // In screen coordinates; empty for an object that is not on the screen.
     QRect extents(const Node& node);
     std::vector<Node> children(const Node& node);
+    // Whether the object is the program's active window or inside it (AT-SPI's "active" state):
+    // the program has taken in that the window manager gave that window the focus.
+    bool isActive(const Node& node);
 
     // Depth first from `root`: the first object for which `matches` holds, or every such one.
     std::optional<Node> find(const Node& root, const std::function<bool(const Node&)>& matches);
