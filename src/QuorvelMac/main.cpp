@@ -103,6 +103,10 @@ int main(int argc, char** argv) {
     switch (instance.claim()) {
         case SingleInstance::Outcome::handedOver:
             return 0;
+        case SingleInstance::Outcome::notAnswered:
+            qCWarning(lcShell, "Pellorim is already running but did not show its window: %s",
+                      qUtf8Printable(instance.failure()));
+            return 1;
         case SingleInstance::Outcome::noSessionBus:
             qCWarning(lcShell, "no D-Bus session bus; Pellorim needs one to talk to its daemon.");
             return 1;

@@ -24,7 +24,11 @@ SingleInstance::Outcome SingleInstance::claim() {
     const auto call = QDBusMessage::createMethodCall(
         QString::fromLatin1(singleInstanceBusName), QString::fromLatin1(singleInstancePath),
         QString::fromLatin1(singleInstanceInterface), QStringLiteral("ShowMainWindow"));
-    bus.call(call, QDBus::Block, 10000);
+    const QDBusMessage answer = bus.call(call, QDBus::Block, 10000);
+    if (answer.type() == QDBusMessage::ErrorMessage) {
+        failure_ = answer.errorName() + QStringLiteral(": ") + answer.errorMessage();
+        return Outcome::notAnswered;
+    }
     return Outcome::handedOver;
 }
 

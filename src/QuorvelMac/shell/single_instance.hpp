@@ -3,6 +3,7 @@
 // One running application per session: the first start owns the session-bus name
 // "app.quorvel.mac"; a later start asks it to show its main window and ends.
 #include <QObject>
+#include <QString>
 #include <functional>
 #include <string_view>
 
@@ -21,12 +22,15 @@ public:
     enum class Outcome {
         first,         // we own the name: run
         handedOver,    // another instance runs and was asked to show its window: end
+        notAnswered,   // another instance owns the name but did not answer: end, saying so
         noSessionBus,  // nothing to ask: run, but a second start cannot be noticed
     };
 
     explicit SingleInstance(QObject* parent = nullptr);
     // Claims the name, or asks its owner to show its main window.
     Outcome claim();
+    // Why the owner did not answer (notAnswered).
+    const QString& failure() const { return failure_; }
     // What a later start's request does.
     void setShowMainWindow(std::function<void()> show) { show_ = std::move(show); }
 
@@ -35,6 +39,7 @@ public Q_SLOTS:
 
 private:
     std::function<void()> show_;
+    QString failure_;
 };
 
 }  // namespace quorvel

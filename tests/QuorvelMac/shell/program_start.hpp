@@ -1,7 +1,8 @@
 #pragma once
 
 // One of our programs started as a process in a test's temporary home: HOME points there (the XDG
-// folders already do, through testkit::TempXdgHome), and its output goes to the test's.
+// folders already do, through testkit::TempXdgHome), and its output goes to the test's unless
+// `channels` keeps it apart.
 #include <QProcess>
 #include <QString>
 #include <filesystem>
@@ -12,11 +13,12 @@ namespace quorvel::testkit {
 
 // False when the program did not start.
 inline bool startInHome(QProcess& process, const QString& program,
-                        const std::filesystem::path& home) {
+                        const std::filesystem::path& home,
+                        QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", QString::fromStdString(home.string()));
     process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setProcessChannelMode(channels);
     process.start(program, {});
     return process.waitForStarted(qtPatienceMs);
 }

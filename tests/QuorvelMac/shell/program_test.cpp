@@ -24,8 +24,9 @@ using testkit::runLoopUntil;
 
 class ProgramTest : public ::testing::Test {
 protected:
-    void start(QProcess& process) {
-        ASSERT_TRUE(testkit::startInHome(process, QUORVEL_MAC, home.root()));
+    void start(QProcess& process,
+               QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
+        ASSERT_TRUE(testkit::startInHome(process, QUORVEL_MAC, home.root(), channels));
     }
     static bool nameOwned() {
         return QDBusConnection::sessionBus().interface()->isServiceRegistered("app.quorvel.mac");
@@ -56,6 +57,20 @@ TEST_F(ProgramTest, SecondStartHandsOverAndQuittingWritesStopped) {
     EXPECT_EQ(status->status, BluetoothLinkState::stopped);
     EXPECT_EQ(status->detail, "Macアプリが終了しています");
     EXPECT_FALSE(nameOwned());
+}
+
+// A start that finds the name owned by something that does not answer says so and ends with a
+// failure, instead of ending as though the running application had shown its window.
+TEST_F(ProgramTest, ASecondStartWhoseFirstDoesNotAnswerSaysSoAndFails) {
+    auto bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.registerService("app.quorvel.mac"));
+    QProcess second;
+    start(second, QProcess::SeparateChannels);
+    ASSERT_TRUE(runLoopUntil([&] { return second.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(second.readAllStandardError().contains("did not show its window"));
+    bus.unregisterService("app.quorvel.mac");
 }
 
 // A second start while the first runs with its main window closed hands over: the first's
