@@ -41,6 +41,7 @@
 #include "desktop/program_under_test.hpp"
 #include "desktop/xtest_input.hpp"
 #include "journey/journey_desktop.hpp"
+#include "journey/main_window_front.hpp"
 #include "journey/panel_button.hpp"
 #include "support/bench_support.hpp"
 #include "testkit/x11/x11_harness.hpp"
@@ -129,23 +130,15 @@ int run(int argc, char** argv) {
         bare.add(milliseconds(start, Clock::now()));
     }
 
-    // The program shows its main window at start and asks for it to come to the front once the
-    // window is mapped. On a loaded machine that request can reach openbox well after openbox gave
-    // the new window the focus, and would then take away an activation asked for in between. The
-    // program takes in that its window is the active one only after the map: once it has, its
-    // request is out, and after a round trip openbox has handled it.
+    // QuorvelMac's own request for the front, which can come after openbox gave its main window
+    // the focus, is out and handled before the locked window is activated (main_window_front.hpp).
     AccessibilityTree tree;
     std::optional<AccessibilityTree::Node> application;
     spinUntil("QuorvelMac in the accessibility tree",
               [&] { return (application = tree.application(mac.pid())).has_value(); });
     spinUntil("QuorvelMac's main window in front", [&] {
-        if (x11.processOf(x11.active()) != mac.pid())
-            return false;
-        for (const auto& window : tree.children(*application)) {
-            if (tree.isActive(window))
-                return true;
-        }
-        return false;
+        return x11.processOf(x11.active()) == mac.pid() &&
+               journeytest::takesItsWindowForActive(tree, *application);
     });
     if (!x11.windowManagerRoundTrip())
         throw std::runtime_error("openbox did not answer");

@@ -24,6 +24,7 @@
 #include "desktop/override_redirect_watch.hpp"
 #include "desktop/program_under_test.hpp"
 #include "desktop/xtest_input.hpp"
+#include "main_window_front.hpp"
 #include "panel_button.hpp"
 #include "phone_journey_fixture.hpp"
 
@@ -94,11 +95,14 @@ protected:
             return (appNode = tree->application(app->pid())).has_value();
         })) << "QuorvelMac did not show in the accessibility tree";
         // The program shows its main window at start and openbox gives it the focus, on a
-        // loaded machine well after the tree is there: an activation asked for before would be
-        // taken away again.
-        ASSERT_TRUE(runLoopUntil([&] { return scene.x11.title(scene.x11.active()) == "概要"; }))
-            << "the main window did not come to the front; the front window is \""
+        // loaded machine well after the tree is there; the program's own request for the front
+        // may come later still. An activation asked for before either would be taken away again.
+        ASSERT_TRUE(runLoopUntil([&] {
+            return scene.x11.title(scene.x11.active()) == "概要" &&
+                   takesItsWindowForActive(*tree, *appNode);
+        })) << "the main window did not come to the front; the front window is \""
             << scene.x11.title(scene.x11.active()) << "\"";
+        ASSERT_TRUE(scene.x11.windowManagerRoundTrip()) << "openbox did not answer";
     }
 
     // The main window's sidebar with its four rows, once it is on the screen.
