@@ -90,10 +90,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "bench-daemon-idle: %s\n", error.what());
-        return 1;
-    }
+    return quorvel::bench::runReportingFailure("bench-daemon-idle", run, argc, argv);
 }

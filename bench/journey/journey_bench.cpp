@@ -98,13 +98,7 @@ int run(int argc, char** argv) {
     MacTargetStore::save({MacLockTarget::macApplication(
         {"org.example.Editor", "Editor", (applications / "org.example.Editor.desktop").string()})});
     testkit::TestWindow editor("editor", "Editor", testkit::PixelRect{80, 80, 400, 300});
-    // A fresh openbox can miss a window mapped while it starts: asking again is harmless.
-    int polls = 0;
-    spinUntil("openbox to manage the window", [&] {
-        if (++polls % 200 == 0)
-            x11.map(editor.id(), true);
-        return x11.managedAndShown(editor.id());
-    });
+    spinUntil("openbox to manage the window", [&] { return x11.managedAndShown(editor.id()); });
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "xcb");
@@ -275,10 +269,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "bench-journey: %s\n", error.what());
-        return 1;
-    }
+    return quorvel::bench::runReportingFailure("bench-journey", run, argc, argv);
 }

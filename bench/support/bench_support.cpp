@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -22,6 +23,15 @@ RunLength::RunLength(int argc, char** argv) {
             throw std::runtime_error(std::string("unknown argument ") + argv[i] +
                                      " (the only one is --short)");
         short_ = true;
+    }
+}
+
+int runReportingFailure(const char* program, int (*run)(int, char**), int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", program, error.what());
+        return 1;
     }
 }
 

@@ -21,7 +21,6 @@ namespace quorvel::bench {
 class RunLength {
 public:
     RunLength(int argc, char** argv);
-    bool isShort() const { return short_; }
     // `full` in a measuring run, `few` in a short one.
     template <class T>
     T pick(T full, T few) const {
@@ -62,6 +61,10 @@ private:
     testing::KeyringService keyring_;
     testing::PrivateBus bus_;
 };
+
+// A bench's main: runs `run` and gives its status; what it throws is written on standard error
+// after the program's name, and the status is then 1.
+int runReportingFailure(const char* program, int (*run)(int, char**), int argc, char** argv);
 
 // Runs the event loop until `done` holds, looking again at least every `pollMs` for what arrives
 // without an event of its own (a file another program writes). Throws, naming `what`, after a
