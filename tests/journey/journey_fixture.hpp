@@ -17,7 +17,6 @@
 #include <string>
 
 #include "QuorvelMac/model/mac_lock_target.hpp"
-#include "QuorvelMac/shell/lock_overlay_presentation.hpp"
 #include "QuorvelMac/shell/shell_x11_fixture.hpp"
 #include "QuorvelShared/bridge/ble_local_connection_store.hpp"
 #include "desktop/accessibility_tree.hpp"
