@@ -16,6 +16,8 @@ runtime=(
     adwaita-icon-theme libqt6svg6
     # the session bus, and a Secret Service that keeps the device keys
     dbus gnome-keyring
+    # the Bluetooth stack (bluetoothd) through which the daemon plays the phone's peripheral
+    bluez
 )
 build=(
     # toolchain
@@ -75,7 +77,11 @@ if [ "$(id -u)" -ne 0 ]; then
     command -v sudo >/dev/null || { echo "install-deps: run as root or install sudo (missing: ${missing[*]})" >&2; exit 1; }
     as_root=(sudo)
 fi
-echo "install-deps: installing ${missing[*]}"
+echo "install-deps: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if ! { "${as_root[@]}" apt-get update -qq &&
+    "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; }; then
+    echo "install-deps: the packages could not be installed; as root, run:" \
+        "apt-get install ${missing[*]}" >&2
+    exit 1
+fi

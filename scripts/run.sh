@@ -1,13 +1,38 @@
 #!/usr/bin/env bash
 # Installs what running and building need and is missing, builds the programs and starts the
-# application.
+# application. Run it as yourself, in your desktop session: it asks sudo for the packages alone.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
+build="$root/build/release"
+
+# sudo hands the program root's environment without the session's bus and display, and a desktop
+# program keeps its state in the home of whoever runs it: refuse before anything is built as root.
+if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}${PKEXEC_UID:-}" ]; then
+    cat >&2 <<EOF
+run.sh: started through sudo. Pellorim runs as you, in your desktop session (its bus, display
+and keyring are yours), so start it without sudo:
+
+    bash scripts/run.sh
+
+It asks sudo for the Debian packages it needs by itself. If your user may not use sudo, install
+them first as root with: su -c 'bash $here/install-deps.sh runtime build'
+EOF
+    exit 1
+fi
+
+# An earlier run through sudo leaves folders that only root can write.
+for folder in "$root/build" "$build"; do
+    if [ -e "$folder" ] && [ ! -w "$folder" ]; then
+        echo "run.sh: $folder belongs to $(stat -c %U "$folder") and you cannot write it" \
+            "(an earlier run as root?). Remove it, then run this again: sudo rm -rf $folder" >&2
+        exit 1
+    fi
+done
 
 "$here/install-deps.sh" runtime build
 
-build="$root/build/release"
+echo "run.sh: building Pellorim in $build (the first build takes some minutes)" >&2
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
