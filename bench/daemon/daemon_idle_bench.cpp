@@ -2,14 +2,11 @@
 // the fake bluetoothd, with a simulated phone subscribed; then 60 s with nothing to do (1 s in a
 // short run). Prints its resident memory and the share of one core it used, as
 // "measure<TAB>figure<TAB>goal" rows.
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -21,30 +18,8 @@
 
 namespace {
 
-// User plus system CPU seconds of a process.
-double cpuSeconds(qint64 pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long long user = 0, system = 0;
-    for (int index = 3; fields >> field; ++index) {
-        if (index == 14)
-            user = std::stoull(field);
-        if (index == 15) {
-            system = std::stoull(field);
-            break;
-        }
-    }
-    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-void runFor(int milliseconds) {
-    QElapsedTimer timer;
-    timer.start();
-    quorvel::testkit::runLoopUntil([&] { return timer.elapsed() >= milliseconds; },
-                                   milliseconds + 1000);
-}
+using quorvel::bench::cpuSeconds;
+using quorvel::bench::runFor;
 
 int run(int argc, char** argv) {
     const quorvel::bench::RunLength length(argc, argv);
@@ -69,13 +44,13 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "bench-daemon-idle: the phone got nothing\n");
         return 1;
     }
-    runFor(length.pick(2000, 0));  // let the start-up work settle
+    runFor(std::chrono::milliseconds(length.pick(2000, 0)));  // let the start-up work settle
 
     const qint64 pid = daemon.processId();
     const double cpuBefore = cpuSeconds(pid);
     QElapsedTimer wall;
     wall.start();
-    runFor(idleSeconds * 1000);
+    runFor(std::chrono::seconds(idleSeconds));
     const double share = 100.0 * (cpuSeconds(pid) - cpuBefore) / (wall.elapsed() / 1000.0);
     const double resident = quorvel::bench::residentMegabytes(pid);
 

@@ -2,6 +2,9 @@
 // small message and a 512 KiB message (a "targets.sync" padded with blanks), each sent and its
 // reply awaited many times (a few in a short run); the median of the trials is compared. Then the
 // host's resident memory when idle after answering. Prints "measure<TAB>figure<TAB>goal" rows.
+// Every reply is checked, outside the time measured: the host's must be the state of the synced
+// targets that its empty home gives, the echo host's the message itself; any other ends the run
+// with a failure, so that a figure always stands for correct answers.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,9 +20,16 @@
 #include <thread>
 #include <vector>
 
+#include "QuorvelShared/messages/mac_to_extension_message.hpp"
 #include "support/bench_support.hpp"
 
 namespace {
+
+using quorvel::MacToExtensionMessage;
+
+// Far above any correct reply here (the largest is the 512 KiB echo), so that a length field of
+// garbage is refused before it is allocated.
+constexpr std::uint32_t largestReply = 4 * 1024 * 1024;
 
 class Child {
 public:
@@ -47,13 +57,17 @@ public:
     }
     pid_t pid() const { return pid_; }
 
-    // Sends one frame and reads one reply frame whole.
-    void roundTrip(const std::string& frame) {
+    // Sends one frame and reads one reply frame whole; gives its body, valid until the next trip.
+    const std::string& roundTrip(const std::string& frame) {
         writeAll(frame.data(), frame.size());
         std::uint32_t length = 0;
         readAll(reinterpret_cast<char*>(&length), sizeof length);
+        if (length > largestReply)
+            throw std::runtime_error("the program announced a reply of " + std::to_string(length) +
+                                     " bytes");
         buffer_.resize(length);
         readAll(buffer_.data(), length);
+        return buffer_;
     }
 
 private:
@@ -89,17 +103,55 @@ std::string frameOf(const std::string& body) {
     return frame + body;
 }
 
+// The beginning of a reply, for a report.
+std::string excerpt(const std::string& reply) {
+    constexpr std::size_t shown = 120;
+    return reply.size() <= shown ? reply : reply.substr(0, shown) + "...";
+}
+
+// A program under measure, and what a correct reply to a message body is from it (throws
+// std::runtime_error otherwise).
+struct Program {
+    const char* path;
+    void (*check)(const std::string& body, const std::string& reply);
+};
+
+void checkEcho(const std::string& body, const std::string& reply) {
+    if (reply != body)
+        throw std::runtime_error("the echo host answered " + excerpt(reply) +
+                                 " to a message it should have sent back");
+}
+
+// A "targets.sync" is answered with the state of the synced targets, which in a home without a
+// synced list is the unmanaged state at version 0 with no targets.
+void checkTargetsState(const std::string&, const std::string& reply) {
+    MacToExtensionMessage answer;
+    try {
+        answer = quorvel::decodeMacToExtensionMessage(reply);
+    } catch (const std::exception& error) {
+        throw std::runtime_error(
+            std::string("the host answered with no message for the extension (") + error.what() +
+            "): " + excerpt(reply));
+    }
+    if (!(answer == MacToExtensionMessage{MacToExtensionMessage::TargetsState{}}))
+        throw std::runtime_error("the host answered a targets.sync with " + excerpt(reply) +
+                                 ", not the empty unmanaged targets.state");
+}
+
 // Median time of one round trip, in microseconds, over `trials` batches of `perTrial` trips.
-double medianMicros(const char* program, const std::string& frame, int trials, int perTrial) {
-    Child child(program);
-    child.roundTrip(frame);  // start-up and first touch out of the figure
+double medianMicros(const Program& program, const std::string& body, int trials, int perTrial) {
+    Child child(program.path);
+    const std::string frame = frameOf(body);
+    program.check(body, child.roundTrip(frame));  // start-up and first touch out of the figure
     std::vector<double> figures;
     for (int t = 0; t < trials; ++t) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < perTrial; ++i)
-            child.roundTrip(frame);
-        const std::chrono::duration<double, std::micro> spent =
-            std::chrono::steady_clock::now() - start;
+        std::chrono::duration<double, std::micro> spent{0};
+        for (int i = 0; i < perTrial; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            const std::string& reply = child.roundTrip(frame);
+            spent += std::chrono::steady_clock::now() - start;
+            program.check(body, reply);
+        }
         figures.push_back(spent.count() / perTrial);
     }
     std::sort(figures.begin(), figures.end());
@@ -117,22 +169,24 @@ int run(int argc, char** argv) {
     std::string large = small;
     large.insert(1, std::string(512 * 1024 - small.size(), ' '));
 
+    const Program nativeHost{QUORVEL_NATIVE_HOST, checkTargetsState};
+    const Program echoHost{QUORVEL_ECHO_HOST, checkEcho};
     struct Case {
         const char* name;
-        std::string frame;
+        std::string body;
         int perTrial;
     };
-    for (const Case& c : {Case{"small message", frameOf(small), length.pick(200, 2)},
-                          Case{"512 KiB message", frameOf(large), length.pick(10, 1)}}) {
-        const double echo = medianMicros(QUORVEL_ECHO_HOST, c.frame, trials, c.perTrial);
-        const double host = medianMicros(QUORVEL_NATIVE_HOST, c.frame, trials, c.perTrial);
+    for (const Case& c : {Case{"small message", small, length.pick(200, 2)},
+                          Case{"512 KiB message", large, length.pick(10, 1)}}) {
+        const double echo = medianMicros(echoHost, c.body, trials, c.perTrial);
+        const double host = medianMicros(nativeHost, c.body, trials, c.perTrial);
         std::printf("host round trip, %s (host %.1f us, echo host %.1f us)\t%.2fx\t<= 1.1x\n",
                     c.name, host, echo, host / echo);
     }
 
     {
-        Child host(QUORVEL_NATIVE_HOST);
-        host.roundTrip(frameOf(small));
+        Child host(nativeHost.path);
+        nativeHost.check(small, host.roundTrip(frameOf(small)));
         std::this_thread::sleep_for(std::chrono::seconds(1));
         std::printf("host resident memory when idle\t%.1f MB\t< 15 MB\n",
                     quorvel::bench::residentMegabytes(host.pid()));

@@ -1,14 +1,19 @@
 #include "support/bench_support.hpp"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -63,6 +68,12 @@ void spinUntil(const char* what, int pollMs, const std::function<bool()>& done) 
     }
 }
 
+void runFor(std::chrono::milliseconds span) {
+    QEventLoop loop;
+    QTimer::singleShot(span, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 double percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
     const auto index = static_cast<std::size_t>(std::ceil(p * values.size())) - 1;
@@ -81,6 +92,28 @@ double residentMegabytes(std::int64_t pid) {
             return std::atof(line.c_str() + 6) / 1024.0;
     }
     return -1;
+}
+
+double cpuSeconds(std::int64_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    // The fields are counted after the program's name, which is in parentheses and may hold
+    // blanks: the state is the third field, the user and system times the 14th and 15th.
+    const auto nameEnd = text.rfind(')');
+    std::istringstream fields(nameEnd == std::string::npos ? "" : text.substr(nameEnd + 1));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    int index = 3;
+    for (; index <= 15 && fields >> field; ++index) {
+        if (index == 14)
+            user = std::stoull(field);
+        if (index == 15)
+            system = std::stoull(field);
+    }
+    if (index <= 15)
+        throw std::runtime_error("no CPU time for process " + std::to_string(pid));
+    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 Date wholeSecondsFromNow(double seconds) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the benchmarks share: the length of a run, a home folder and a session bus of the run's
-// own, a wait that keeps the event loop turning, and the arithmetic and sources of their figures.
+// own, waits that keep the event loop turning, and the arithmetic and sources of their figures.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -74,6 +74,9 @@ inline void spinUntil(const char* what, const std::function<bool()>& done) {
     spinUntil(what, 1, done);
 }
 
+// Runs the event loop for `span`, so that what the process does meanwhile is what it does at rest.
+void runFor(std::chrono::milliseconds span);
+
 // The value at or above the share `p` (0 to 1) of the values: the nearest rank.
 double percentile(std::vector<double> values, double p);
 
@@ -82,6 +85,10 @@ double milliseconds(std::chrono::steady_clock::time_point from,
 
 // The resident memory of a process (VmRSS) in MB, or -1 when it cannot be read.
 double residentMegabytes(std::int64_t pid);
+
+// The CPU time a process has used so far, user and system, in seconds; throws std::runtime_error
+// when it cannot be read.
+double cpuSeconds(std::int64_t pid);
 
 // A date `seconds` after the current whole second.
 Date wholeSecondsFromNow(double seconds);
