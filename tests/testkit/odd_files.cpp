@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -106,6 +108,41 @@ FifoInPlace::~FifoInPlace() {
     if (hadFile_) {
         fs::rename(setAside_, path_, error);
         EXPECT_FALSE(error) << setAside_ << ": " << error.message();
+    }
+}
+
+namespace {
+
+// Sets or clears the immutable attribute; false when the file system or the process cannot.
+bool setImmutable(const std::filesystem::path& folder, bool on) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+}  // namespace
+
+UnwritableFolder::UnwritableFolder(std::filesystem::path folder) : folder_(std::move(folder)) {
+    if (setImmutable(folder_, true))
+        how_ = How::immutable;
+    else if (::geteuid() != 0 && ::chmod(folder_.c_str(), S_IRUSR | S_IXUSR) == 0)
+        how_ = How::mode;
+}
+
+UnwritableFolder::~UnwritableFolder() {
+    if (how_ == How::immutable) {
+        EXPECT_TRUE(setImmutable(folder_, false)) << "the folder stays immutable: " << folder_;
+    }
+    if (how_ == How::mode) {
+        ::chmod(folder_.c_str(), S_IRWXU);
     }
 }
 

@@ -62,4 +62,23 @@ private:
     PathState fifo_;
 };
 
+// A folder in which nothing new can be made, for the object's life, even by root (the tests run
+// as root, whom a folder's mode does not stop): the file system's immutable attribute, or, where
+// that cannot be set and the tests do not run as root, the folder's write permission taken away.
+// `made()` is false when neither works; the folder is as it was at the end.
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(std::filesystem::path folder);
+    ~UnwritableFolder();
+    UnwritableFolder(const UnwritableFolder&) = delete;
+    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+
+    bool made() const { return how_ != How::notMade; }
+
+private:
+    enum class How { notMade, immutable, mode };
+    std::filesystem::path folder_;
+    How how_ = How::notMade;
+};
+
 }  // namespace quorvel::testkit

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "QuorvelMac/model/failure_wording.hpp"
 #include "QuorvelMac/model/native_messaging_registrar.hpp"
 #include "QuorvelPlatform/logging/failure_report.hpp"
 #include "QuorvelPlatform/logging/log_categories.hpp"
@@ -86,9 +87,11 @@ void MacAppModel::startNormal() {
     try {
         if (deps_.bridgeDaemon)
             deps_.bridgeDaemon->start();
-    } catch (const std::exception& error) {
-        setApplicationSelectionMessage(std::string("Bluetooth連携を開始できませんでした: ") +
-                                       error.what());
+    } catch (const std::exception&) {
+        setApplicationSelectionMessage(
+            std::string("Bluetooth連携を開始できませんでした: ") +
+            wordFailureForWindow(lcModel, {"starting the Bluetooth bridge daemon", {}},
+                                 std::current_exception(), failureTexts::bridgeDaemonNotStarted));
     }
     installObservers();
     loadTargetsAtStart();
@@ -178,8 +181,10 @@ void MacAppModel::installManifest() {
     try {
         NativeMessagingRegistrar::installManifest(allowedExtensionIds(), deps_.nativeHostPath,
                                                   deps_.manifestFiles);
-    } catch (const std::exception& error) {
-        setNativeHostInstallError(std::string(error.what()));
+    } catch (const std::exception&) {
+        setNativeHostInstallError(
+            wordFailureForWindow(lcModel, {"writing the browser's native-messaging manifest", {}},
+                                 std::current_exception()));
         refreshNativeHostStatus();
         return;
     }

@@ -195,6 +195,9 @@ Q_SIGNALS:
     void setupStatusChanged();
     void chromeConnectionChanged();
     void allowWindowsChanged();
+    // Every failed save of the targets, also one whose text equals the one already shown: a
+    // view brings the text into view again, since the change it follows is a new one.
+    void targetSaveFailed();
 
 private:
     friend class UnlockRequestRun;

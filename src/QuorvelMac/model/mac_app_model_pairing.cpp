@@ -3,7 +3,9 @@
 #include <QUrlQuery>
 #include <cstdio>
 
+#include "QuorvelMac/model/failure_wording.hpp"
 #include "QuorvelMac/model/mac_app_model.hpp"
+#include "QuorvelPlatform/logging/log_categories.hpp"
 #include "QuorvelShared/bridge/ble_local_bridge_store.hpp"
 #include "QuorvelShared/bridge/ble_local_pairing_session_store.hpp"
 #include "QuorvelShared/support/notifications.hpp"
@@ -61,6 +63,7 @@ void MacAppModel::refreshPairingStatus() {
 }
 
 void MacAppModel::startLocalBluetoothPairing() {
+    OperationStep step{"making the device keys", {}};
     try {
         const std::string macDeviceId = normalizedDeviceId(
             macLinkConfiguration_ ? macLinkConfiguration_->macDeviceId : std::string());
@@ -71,6 +74,8 @@ void MacAppModel::startLocalBluetoothPairing() {
         const std::string sessionId = "pair_" + newUuidText();
         const std::string code = sixDigitCode();
         const Date expiresAt = now().addingSeconds(pairingSessionSeconds);
+        step = {"saving the pairing session", {}};
+        step.file = BLELocalPairingSessionStore::filePath();
         BLELocalPairingSessionStore::save({sessionId, code, expiresAt, macDeviceId, publicKeys});
 
         PairingState next = pairing_;
@@ -91,15 +96,19 @@ void MacAppModel::startLocalBluetoothPairing() {
         offer.macDisplayName = deps_.hostDisplayName.empty() ? "Mac" : deps_.hostDisplayName;
         offer.macEncryptionPublicKeyBase64 = publicKeys.encryptionPublicKeyBase64;
         offer.macSigningPublicKeyBase64 = publicKeys.signingPublicKeyBase64;
+        step = {"filing the pairing offer in the mailbox", {}};
+        step.file = BLELocalBridgeStore::stateURL();
         BLELocalBridgeStore::saveRequest({*offer.requestId, offer, pairingOfferTimeoutSeconds});
+        step = {"posting the request notification", {}};
         postNotification(BLELocalBridgeStore::requestNotification);
 
         next = pairing_;
         next.error.reset();
         setPairing(next);
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         PairingState next = pairing_;
-        next.error = std::string("Bluetoothペアリングを開始できませんでした: ") + error.what();
+        next.error = std::string("Bluetoothペアリングを開始できませんでした: ") +
+                     wordFailureForWindow(lcModel, step, std::current_exception());
         setPairing(next);
     }
 }

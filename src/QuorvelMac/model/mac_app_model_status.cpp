@@ -1,5 +1,8 @@
 // Status refreshers: the bridge's status file, the browser profiles, the login item, the
 // accessibility check and the browser manifest.
+#include <stdexcept>
+
+#include "QuorvelMac/model/failure_wording.hpp"
 #include "QuorvelMac/model/mac_app_model.hpp"
 #include "QuorvelPlatform/logging/failure_report.hpp"
 #include "QuorvelPlatform/logging/log_categories.hpp"
@@ -68,14 +71,17 @@ void MacAppModel::refreshLoginItemStatus() {
 void MacAppModel::setLoginItemEnabled(bool enabled) {
     try {
         if (!deps_.loginItem)
-            throw std::runtime_error("ログイン項目を変更できません");
+            throw std::logic_error("no login item service was given");
         if (enabled)
             deps_.loginItem->registerItem();
         else
             deps_.loginItem->unregisterItem();
         setLoginItemError(std::nullopt);
-    } catch (const std::exception& error) {
-        setLoginItemError(std::string(error.what()));
+    } catch (const std::exception&) {
+        const OperationStep step{enabled ? "registering the login item" : "removing the login item",
+                                 {}};
+        setLoginItemError(failureTexts::loginItemNotChanged +
+                          wordFailureForWindow(lcModel, step, std::current_exception()));
     }
     refreshLoginItemStatus();
 }

@@ -1,6 +1,7 @@
 // Editing the lock targets and taking over the web targets the iPhone syncs.
 #include <set>
 
+#include "QuorvelMac/model/failure_wording.hpp"
 #include "QuorvelMac/model/mac_app_model.hpp"
 #include "QuorvelPlatform/logging/failure_report.hpp"
 #include "QuorvelPlatform/logging/log_categories.hpp"
@@ -12,16 +13,23 @@
 namespace quorvel {
 
 void MacAppModel::saveTargets() {
+    OperationStep step{"saving the lock targets", {}};
     try {
+        step.file = MacTargetStore::filePath();
         MacTargetStore::save(targets_);
         MacTargetPolicyStore::PolicyMap policies;
         for (const auto& target : targets_)
             if (!target.inheritsDefaultPolicy)
                 policies.emplace(target.id, target.effectivePolicy());
+        step = {"saving the target policies", {}};
+        step.file = MacTargetPolicyStore::filePath();
         MacTargetPolicyStore::save(policies);
         setTargetStoreError(std::nullopt);
-    } catch (const std::exception& error) {
-        setTargetStoreError(std::string(error.what()));
+    } catch (const std::exception&) {
+        // The list in memory keeps the change: the text says it is not on disk.
+        setTargetStoreError(failureTexts::targetsNotSaved +
+                            wordFailureForWindow(lcModel, step, std::current_exception()));
+        Q_EMIT targetSaveFailed();
     }
 }
 

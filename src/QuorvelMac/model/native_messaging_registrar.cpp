@@ -85,7 +85,8 @@ void installManifest(const std::vector<std::string>& extensionIds,
     const std::string text = manifestText(
         extensionIds, hostBinaryPath.empty() ? defaultHostBinaryPath() : hostBinaryPath);
     for (const auto& file : manifestFiles) {
-        std::filesystem::create_directories(file.parent_path());
+        // The browser's folder keeps the usual mode; only our own folders are private.
+        files::createDirectories(file.parent_path(), std::filesystem::perms::all);
         files::writeAtomically(file, text);
     }
 }

@@ -30,7 +30,7 @@ std::string manifestText(const std::vector<std::string>& extensionIds,
 // Checks the identifiers (trimmed, repeats dropped, each 32 letters a to p, at least one) and
 // writes the manifest atomically to every file, creating the folders. A refused identifier
 // throws Error<NativeMessagingRegistrarError> before anything is written; folder and write
-// failures throw std::system_error.
+// failures throw files::FolderError and files::FileError.
 void installManifest(const std::vector<std::string>& extensionIds,
                      const std::string& hostBinaryPath,
                      const std::vector<std::filesystem::path>& manifestFiles);

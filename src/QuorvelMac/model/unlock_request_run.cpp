@@ -5,13 +5,13 @@
 #include <stdexcept>
 #include <variant>
 
+#include "QuorvelMac/model/failure_wording.hpp"
 #include "QuorvelMac/model/mac_app_model.hpp"
 #include "QuorvelPlatform/logging/log_categories.hpp"
 #include "QuorvelShared/bridge/ble_local_bridge_hand_over.hpp"
 #include "QuorvelShared/bridge/mac_link_configuration_store.hpp"
 #include "QuorvelShared/bridge/unlock_answer_check.hpp"
 #include "QuorvelShared/bridge/unlock_request_sealing.hpp"
-#include "QuorvelShared/support/event_boundary.hpp"
 #include "QuorvelShared/unlockstate/linked_unlock_revision_state_store.hpp"
 
 namespace quorvel {
@@ -64,7 +64,7 @@ void UnlockRequestRun::guarded(const std::function<void()>& step) {
     try {
         step();
     } catch (...) {
-        fail(describeException(std::current_exception()));
+        failWith(std::current_exception());
     }
 }
 
@@ -96,8 +96,8 @@ void UnlockRequestRun::begin() {
                                              guarded([this, &result] { bridgeEnded(result); });
                                          }},
                                         this);
-    } catch (const std::exception& error) {
-        return fail(error.what());
+    } catch (...) {
+        return failWith(std::current_exception());
     }
     requester_->start();
 }
@@ -113,7 +113,7 @@ void UnlockRequestRun::bridgeEnded(const BLELocalBridgeRequester::Result& result
         return finish();
     step_ = requester_->step();
     if (const auto* error = std::get_if<std::exception_ptr>(&result))
-        return fail(describeException(*error));
+        return failWith(*error);
     const auto& outcome = std::get<BLELocalBridgeWait::Outcome>(result);
     using Kind = BLELocalBridgeWait::Outcome::Kind;
     switch (outcome.kind) {
@@ -176,6 +176,24 @@ void UnlockRequestRun::fail(const std::string& text) {
     qCWarning(lcModel, "unlock request %s for %s failed: %s",
               requestId_.empty() ? "(not made)" : requestId_.c_str(), target_.id.c_str(),
               describeFailure(step_, text).c_str());
+    end(text);
+}
+
+void UnlockRequestRun::failWith(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const UnlockFailure& failure) {
+        return fail(failure.what());
+    } catch (...) {
+        const OperationStep step{"unlock request " +
+                                     (requestId_.empty() ? "(not made)" : requestId_) + " for " +
+                                     target_.id + " failed: " + step_.what,
+                                 step_.file};
+        return end(failureTexts::unlockFailed + wordFailureForWindow(lcModel, step, error));
+    }
+}
+
+void UnlockRequestRun::end(const std::string& text) {
     if (model_) {
         // Only this request's own entries go: another request for the same target keeps its own.
         model_->forgetRequest(requestId_);

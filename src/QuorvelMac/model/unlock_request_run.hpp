@@ -32,6 +32,11 @@ private:
     void handleAnswer(const BLELocalPrototypeWireMessage& answer);
     // Ends the request with `text` on the lock panel, and reports it with the step it failed at.
     void fail(const std::string& text);
+    // Ends the request with what `error` says: the road's own text, or the sentence for an error
+    // of the platform, the stores or the cryptography (reported with its technical detail).
+    void failWith(const std::exception_ptr& error);
+    // Shows `text` in the panel (when it still shows this target) and ends the request.
+    void end(const std::string& text);
     void finish();
 
     QPointer<MacAppModel> model_;

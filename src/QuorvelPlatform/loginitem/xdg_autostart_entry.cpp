@@ -83,20 +83,15 @@ void registerEntry(const std::string& id, const std::string& name,
                    const std::filesystem::path& executable) {
     const std::string exec = execValue(executable);
     const auto file = entryFile(id);
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    if (error)
-        throw std::system_error(error, "cannot create " + file.parent_path().string());
+    // The autostart folder belongs to the desktop: it gets the usual mode, not our private one.
+    files::createDirectories(file.parent_path(), std::filesystem::perms::all);
     const std::string entry = "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec +
                               "\nX-GNOME-Autostart-enabled=true\n";
     files::writeAtomically(file, entry);
 }
 
 void unregisterEntry(const std::string& id) {
-    std::error_code error;
-    std::filesystem::remove(entryFile(id), error);
-    if (error)
-        throw std::system_error(error, "cannot remove " + entryFile(id).string());
+    files::removeIfPresent(entryFile(id));
 }
 
 }  // namespace quorvel::XdgAutostart

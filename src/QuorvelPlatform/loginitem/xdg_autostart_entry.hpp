@@ -14,12 +14,12 @@ std::filesystem::path entryFile(const std::string& id);
 bool isRegistered(const std::string& id);
 
 // Writes the entry (atomically, creating the folder) that starts `executable` with no arguments.
-// Throws std::system_error naming what failed, std::invalid_argument for a path that a desktop
-// entry cannot hold (not UTF-8, control characters).
+// Throws files::FolderError or files::FileError naming what failed, std::invalid_argument for a
+// path that a desktop entry cannot hold (not UTF-8, control characters).
 void registerEntry(const std::string& id, const std::string& name,
                    const std::filesystem::path& executable);
 
-// Removes the entry; none is no error. Throws std::system_error when it cannot be removed.
+// Removes the entry; none is no error. Throws files::FileError when it cannot be removed.
 void unregisterEntry(const std::string& id);
 
 // The Exec value for a program path, as the desktop-entry format asks: quoted, with the

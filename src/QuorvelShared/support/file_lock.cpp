@@ -7,21 +7,16 @@
 #include <cerrno>
 #include <map>
 #include <memory>
-#include <system_error>
 
 namespace quorvel::files {
-namespace {
-
-[[noreturn]] void throwErrno(int error, const std::string& what) {
-    throw std::system_error(error != 0 ? error : EIO, std::generic_category(), what);
-}
-
-}  // namespace
 
 ExclusiveFileLock::ExclusiveFileLock(const std::filesystem::path& lockFile) {
-    fd_ = openRegularFile(lockFile, O_RDWR | O_CREAT, "open lock file", S_IRUSR | S_IWUSR);
+    fd_ = openRegularFile(lockFile, O_RDWR | O_CREAT, FileOperation::lock, "open lock file",
+                          S_IRUSR | S_IWUSR);
     if (fd_ < 0) {
-        throwErrno(errno, "open lock file " + lockFile.string());
+        const int error = errno;
+        throw FileError(FileOperation::lock, lockFile, error,
+                        "open lock file " + lockFile.string());
     }
     while (::flock(fd_, LOCK_EX) != 0) {
         if (errno == EINTR) {
@@ -29,7 +24,7 @@ ExclusiveFileLock::ExclusiveFileLock(const std::filesystem::path& lockFile) {
         }
         const int error = errno;
         ::close(fd_);
-        throwErrno(error, "lock " + lockFile.string());
+        throw FileError(FileOperation::lock, lockFile, error, "lock " + lockFile.string());
     }
 }
 

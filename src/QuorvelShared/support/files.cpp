@@ -7,15 +7,15 @@
 
 #include <cerrno>
 #include <ctime>
-#include <system_error>
-
+#include "QuorvelShared/support/file_error.hpp"
 #include "QuorvelShared/support/uri_characters.hpp"
 
 namespace quorvel::files {
 namespace {
 
-[[noreturn]] void throwErrno(int error, const std::string& what) {
-    throw std::system_error(error != 0 ? error : EIO, std::generic_category(), what);
+[[noreturn]] void throwErrno(FileOperation operation, const std::filesystem::path& path, int error,
+                             const std::string& what) {
+    throw FileError(operation, path, error, what);
 }
 
 class Descriptor {
@@ -61,15 +61,16 @@ const char* kindOf(mode_t mode) {
 }
 
 [[noreturn]] void throwNotRegular(const std::filesystem::path& path, mode_t mode,
-                                  std::string_view verb) {
-    throwErrno(S_ISDIR(mode) ? EISDIR : ENOTSUP, std::string(verb) + " " + path.string() +
-                                                     ": it is " + kindOf(mode) +
-                                                     ", not a regular file");
+                                  FileOperation operation, std::string_view verb) {
+    throwErrno(operation, path, S_ISDIR(mode) ? EISDIR : ENOTSUP,
+               std::string(verb) + " " + path.string() + ": it is " + kindOf(mode) +
+                   ", not a regular file");
 }
 
 [[noreturn]] void throwTooLarge(const std::filesystem::path& path, const std::string& size) {
-    throwErrno(EFBIG, "read " + path.string() + ": " + size + ", more than the " +
-                          std::to_string(maximumReadSize) + " bytes a file read whole may hold");
+    throwErrno(FileOperation::read, path, EFBIG,
+               "read " + path.string() + ": " + size + ", more than the " +
+                   std::to_string(maximumReadSize) + " bytes a file read whole may hold");
 }
 
 std::string readAll(int fd, const std::filesystem::path& path, std::uintmax_t sizeAtOpening) {
@@ -82,7 +83,7 @@ std::string readAll(int fd, const std::filesystem::path& path, std::uintmax_t si
             if (errno == EINTR) {
                 continue;
             }
-            throwErrno(errno, "read " + path.string());
+            throwErrno(FileOperation::read, path, errno, "read " + path.string());
         }
         if (n == 0) {
             return contents;
@@ -134,8 +135,8 @@ void removeStaleTemporaries(const std::filesystem::path& folder, std::string_vie
 
 }  // namespace
 
-int openRegularFile(const std::filesystem::path& path, int flags, std::string_view verb,
-                    unsigned mode) {
+int openRegularFile(const std::filesystem::path& path, int flags, FileOperation operation,
+                    std::string_view verb, unsigned mode) {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
     struct stat info {};
     if (fd < 0) {
@@ -143,7 +144,7 @@ int openRegularFile(const std::filesystem::path& path, int flags, std::string_vi
         const int error = errno;
         if (error != ENOENT && error != ENOTDIR && ::stat(path.c_str(), &info) == 0 &&
             !S_ISREG(info.st_mode)) {
-            throwNotRegular(path, info.st_mode, verb);
+            throwNotRegular(path, info.st_mode, operation, verb);
         }
         errno = error;
         return -1;
@@ -151,26 +152,26 @@ int openRegularFile(const std::filesystem::path& path, int flags, std::string_vi
     if (::fstat(fd, &info) != 0) {
         const int error = errno;
         ::close(fd);
-        throwErrno(error, std::string(verb) + " " + path.string());
+        throwErrno(operation, path, error, std::string(verb) + " " + path.string());
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        throwNotRegular(path, info.st_mode, verb);
+        throwNotRegular(path, info.st_mode, operation, verb);
     }
     return fd;
 }
 
 std::optional<std::string> readIfPresent(const std::filesystem::path& path) {
-    Descriptor fd(openRegularFile(path, O_RDONLY, "read"));
+    Descriptor fd(openRegularFile(path, O_RDONLY, FileOperation::read, "read"));
     if (fd.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
             return std::nullopt;
         }
-        throwErrno(errno, "open " + path.string());
+        throwErrno(FileOperation::read, path, errno, "open " + path.string());
     }
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) {
-        throwErrno(errno, "read " + path.string());
+        throwErrno(FileOperation::read, path, errno, "read " + path.string());
     }
     const auto size = static_cast<std::uintmax_t>(info.st_size);
     if (size > maximumReadSize) {
@@ -185,11 +186,12 @@ void writeAtomically(const std::filesystem::path& path, std::string_view content
     std::string temporary = (folder / (prefix + "XXXXXX")).string();
     Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0) {
-        throwErrno(errno, "create a temporary file for " + path.string());
+        throwErrno(FileOperation::write, path, errno,
+                   "create a temporary file for " + path.string());
     }
     const auto fail = [&](int error, const char* step) {
         ::unlink(temporary.c_str());
-        throwErrno(error, std::string(step) + " " + path.string());
+        throwErrno(FileOperation::write, path, error, std::string(step) + " " + path.string());
     };
     if (::fchmod(fd.get(), S_IRUSR | S_IWUSR) != 0) {
         fail(errno, "chmod");
@@ -224,7 +226,7 @@ bool exists(const std::filesystem::path& path) {
 
 void removeIfPresent(const std::filesystem::path& path) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR) {
-        throwErrno(errno, "remove " + path.string());
+        throwErrno(FileOperation::remove, path, errno, "remove " + path.string());
     }
 }
 
@@ -240,19 +242,16 @@ void createDirectories(const std::filesystem::path& folder, std::filesystem::per
         createDirectories(folder.parent_path(), mode);
     }
     if (::mkdir(folder.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
-        throw std::filesystem::filesystem_error("create folder", folder,
-                                                std::error_code(errno, std::generic_category()));
+        throw FolderError(FileOperation::makeFolder, folder, errno, "create folder");
     }
     if (!std::filesystem::is_directory(folder, error)) {
-        throw std::filesystem::filesystem_error("create folder", folder,
-                                                std::make_error_code(std::errc::not_a_directory));
+        throw FolderError(FileOperation::makeFolder, folder, ENOTDIR, "create folder");
     }
 }
 
 void keepFolderPrivate(const std::filesystem::path& folder) {
     const auto fail = [&](const std::string& what, int error) {
-        throw std::filesystem::filesystem_error(what, folder,
-                                                std::error_code(error, std::generic_category()));
+        throw FolderError(FileOperation::useFolder, folder, error, what);
     };
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) {

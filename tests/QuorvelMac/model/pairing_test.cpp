@@ -76,7 +76,11 @@ TEST_F(ModelTest, PairingFailureIsShownWithItsReason) {
     std::filesystem::create_directories(BLELocalPairingSessionStore::filePath());
     model->startPairing();
     ASSERT_TRUE(model->pairing().error);
-    EXPECT_EQ(model->pairing().error->rfind("Bluetoothペアリングを開始できませんでした: ", 0), 0u);
+    const std::string file = BLELocalPairingSessionStore::filePath().string();
+    EXPECT_EQ(*model->pairing().error,
+              "Bluetoothペアリングを開始できませんでした: 「" + file +
+                  "」に保存できませんでした。「" + file +
+                  "」にはファイルではなくフォルダーがあります。別の場所へ移してください。");
     EXPECT_FALSE(model->pairing().sessionId);
 }
 

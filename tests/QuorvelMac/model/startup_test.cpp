@@ -71,6 +71,11 @@ TEST_F(ModelTest, ManifestFailureIsShownAndTheRestOfStartUpGoesOn) {
     writeFile(home.configHome() / "google-chrome", "not a folder");
     auto model = makeModel();
     ASSERT_TRUE(model->nativeHostInstallError());
+    const auto folder = home.configHome() / "google-chrome";
+    // Making the folder stops at the first part that cannot be made.
+    EXPECT_EQ(*model->nativeHostInstallError(),
+              "フォルダー「" + folder.string() + "」を作成できませんでした。「" + folder.string() +
+                  "」はフォルダーではなくファイルです。別の場所へ移してください。");
     EXPECT_FALSE(model->connection().nativeHostInstalled);
     EXPECT_EQ(model->targets(), defaultTargets());
 }
@@ -157,8 +162,11 @@ TEST_F(ModelTest, OpenAllowWindowsAreReArmedAndEndedOnesAreNot) {
 TEST_F(ModelTest, DaemonStartFailureIsShownAsTheSelectionMessage) {
     daemon->failure = "QuorvelNativeHost がありません";
     auto model = makeModel();
-    EXPECT_EQ(model->applicationSelectionMessage(),
-              std::string("Bluetooth連携を開始できませんでした: QuorvelNativeHost がありません"));
+    // The launcher's own words stay in the log; the window says what the user can do.
+    EXPECT_EQ(
+        model->applicationSelectionMessage(),
+        std::string("Bluetooth連携を開始できませんでした: QuorvelNativeHostを起動できませんでした。"
+                    "Pellorimを入れ直してください。"));
     EXPECT_EQ(model->targets(), defaultTargets());
 }
 

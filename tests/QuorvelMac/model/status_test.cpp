@@ -159,7 +159,11 @@ TEST_F(ModelTest, FailedLoginItemChangeIsShownUntilAChangeSucceeds) {
     auto model = makeModel();
     writeFile(home.configHome() / "autostart", "a file where the folder belongs");
     model->setLoginItemEnabled(true);
-    EXPECT_TRUE(model->loginItemError());
+    const std::string folder = (home.configHome() / "autostart").string();
+    EXPECT_EQ(model->loginItemError(),
+              "ログイン時に起動する設定を変更できませんでした。フォルダー「" + folder +
+                  "」を作成できませんでした。「" + folder +
+                  "」はフォルダーではなくファイルです。別の場所へ移してください。");
     EXPECT_FALSE(model->loginItemEnabled());
     std::filesystem::remove(home.configHome() / "autostart");
     model->setLoginItemEnabled(true);

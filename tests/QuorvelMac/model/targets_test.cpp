@@ -4,6 +4,7 @@
 #include "QuorvelShared/unlockstate/allow_window_state_store.hpp"
 #include "QuorvelShared/unlockstate/synced_target_state_store.hpp"
 #include "model_fixture.hpp"
+#include "testkit/odd_files.hpp"
 
 namespace quorvel::modeltest {
 namespace {
@@ -123,10 +124,64 @@ TEST_F(ModelTest, FailedSaveIsShownAndClearedByTheNextGoodOne) {
     std::filesystem::remove(MacTargetStore::filePath());
     std::filesystem::create_directory(MacTargetStore::filePath());
     model->saveTargets();
-    EXPECT_TRUE(model->targetStoreError());
+    const std::string file = MacTargetStore::filePath().string();
+    EXPECT_EQ(
+        model->targetStoreError(),
+        "ロック対象の変更を保存できませんでした。Pellorimを終了すると、この変更は失われます。「" +
+            file + "」に保存できませんでした。「" + file +
+            "」にはファイルではなくフォルダーがあります。別の場所へ移してください。");
     std::filesystem::remove(MacTargetStore::filePath());
     model->saveTargets();
     EXPECT_FALSE(model->targetStoreError());
+}
+
+// An application added while the data folder cannot take the file stays in the list until
+// Pellorim ends; the line below the success line says that it was not saved and what is in the
+// way, and every failed save is announced, also one whose text is already shown.
+TEST_F(ModelTest, AChangeThatCannotBeSavedSaysSoBesideTheSuccessLine) {
+    auto model = makeModel();
+    const auto file = MacTargetStore::filePath();
+    int announced = 0;
+    QObject::connect(model.get(), &MacAppModel::targetSaveFailed, [&] { ++announced; });
+    const std::string notSaved =
+        "ロック対象の変更を保存できませんでした。Pellorimを終了すると、この変更は失われます。";
+
+    // A file where the data folder belongs.
+    std::filesystem::remove_all(home.stateFolder());
+    testkit::writeFile(home.stateFolder(), "not a folder");
+    model->addMacApplicationTargets({{"org.example.Game", "Game", "/a/game.desktop"}});
+    EXPECT_EQ(model->applicationSelectionMessage(), std::string("1件のアプリを追加しました。"));
+    EXPECT_EQ(model->targetStoreError(),
+              notSaved + "「" + file.string() + "」に保存できませんでした。「" +
+                  home.stateFolder().string() +
+                  "」はフォルダーではなくファイルです。別の場所へ移してください。");
+    EXPECT_EQ(announced, 1);
+    const auto shown = model->targetStoreError();
+    model->setMacAppTargetEnabled(model->targets().back().id, false);
+    EXPECT_EQ(model->targetStoreError(), shown);
+    EXPECT_EQ(announced, 2);
+
+    // A data folder that takes no new file.
+    std::filesystem::remove(home.stateFolder());
+    std::filesystem::create_directory(home.stateFolder(), home.dataHome());
+    std::filesystem::permissions(home.stateFolder(), std::filesystem::perms::owner_all);
+    {
+        testkit::UnwritableFolder unwritable(home.stateFolder());
+        if (!unwritable.made())
+            GTEST_SKIP() << "this file system has no immutable attribute, and root writes into "
+                            "any folder whatever its mode";
+        model->addMacApplicationTargets({{"org.example.Chat", "Chat", "/a/chat.desktop"}});
+        EXPECT_EQ(model->applicationSelectionMessage(), std::string("1件のアプリを追加しました。"));
+        EXPECT_EQ(model->targetStoreError(),
+                  notSaved + "「" + file.string() + "」に保存できませんでした。フォルダー「" +
+                      home.stateFolder().string() +
+                      "」に書き込めません。フォルダーの権限を確認してください。");
+        EXPECT_EQ(announced, 3);
+    }
+    // Once the folder takes it again, the next change saves everything the list holds.
+    model->setMacAppTargetEnabled(model->targets().back().id, false);
+    EXPECT_FALSE(model->targetStoreError());
+    EXPECT_EQ(MacTargetStore::load(), model->targets());
 }
 
 TEST_F(ModelTest, EnablingTouchesOnlyApplicationTargets) {

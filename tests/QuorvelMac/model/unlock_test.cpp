@@ -335,8 +335,9 @@ TEST_F(UnlockTest, ResultOfARequestWhosePanelWasTakenIsNotShownButTheWindowOpens
     EXPECT_EQ(model->overlay(), (LockOverlayState{other, LockOverlayState::Status::locked()}));
 }
 
-// A mailbox that does not decode fails every request until the user deletes it: the panel shows
-// the decoder's text, and standard error names the step, the file and the error.
+// A mailbox that does not decode fails every request until the user deletes it: the panel names
+// the file in Japanese, and standard error names the step, the file, the decoder's text and what
+// the panel showed.
 class UnlockFailureRobustness : public UnlockTest {};
 
 TEST_F(UnlockFailureRobustness, AMailboxThatDoesNotDecodeIsNamedWithItsError) {
@@ -350,9 +351,13 @@ TEST_F(UnlockFailureRobustness, AMailboxThatDoesNotDecodeIsNamedWithItsError) {
     ASSERT_TRUE(error) << "the mailbox decoded";
     requestAndWait();
     ASSERT_TRUE(model->overlay());
-    EXPECT_EQ(model->overlay()->status, LockOverlayState::Status::failed(*error));
+    const std::string shown =
+        "解除できませんでした: 「" + BLELocalBridgeStore::stateURL().string() +
+        "」の内容を読み取れませんでした。ファイルが壊れている可能性があります。";
+    EXPECT_EQ(model->overlay()->status, LockOverlayState::Status::failed(shown));
     EXPECT_TRUE(endLine().ends_with(" failed: filing the request in the mailbox (" +
-                                    BLELocalBridgeStore::stateURL().string() + "): " + *error))
+                                    BLELocalBridgeStore::stateURL().string() + "): " + *error +
+                                    "; shown: " + shown.substr(shown.find(": ") + 2)))
         << errors;
     EXPECT_EQ(testkit::readFile(BLELocalBridgeStore::stateURL()), undecodable);
 }

@@ -5,12 +5,14 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cerrno>
 
 #include "QuorvelMac/ui/menu/tray_menu.hpp"
 #include "QuorvelMac/ui/relaxation/relaxation_views.hpp"
 #include "QuorvelMac/ui/settings/settings_window.hpp"
 #include "QuorvelMac/ui/targets/targets_pane.hpp"
 #include "QuorvelMac/ui/window/main_window.hpp"
+#include "QuorvelShared/support/file_error.hpp"
 #include "ui_fixture.hpp"
 
 namespace quorvel::ui {
@@ -33,7 +35,11 @@ std::vector<const QLabel*> labelsWithMarkup(const QWidget& root) {
 TEST_F(DataTextsTest, MarkupInNamesAndFailuresIsShownAsText) {
     struct FailingLoginItem final : LoginItem {
         Status status() override { return Status::notRegistered; }
-        void registerItem() override { throw std::runtime_error("<i>autostart</i> failed"); }
+        // A path is data the failure's sentence shows.
+        void registerItem() override {
+            throw files::FileError(files::FileOperation::write, "/home/<i>autostart</i>/a.desktop",
+                                   EACCES, "write");
+        }
         void unregisterItem() override {}
     };
     daemon->failure = "<b>QuorvelNativeHost</b> did not start";
@@ -59,8 +65,9 @@ TEST_F(DataTextsTest, MarkupInNamesAndFailuresIsShownAsText) {
         const auto labels = labelsWithMarkup(*root);
         shown.insert(shown.end(), labels.begin(), labels.end());
     }
-    // The name on the targets pane and the overview, the start failure, the sync failure, the
-    // login item's failure, the challenge's change.
+    // The name on the targets pane and the overview, the sync failure, the login item's failure
+    // (its file's path), the challenge's change. The start failure shows a sentence of its own,
+    // without the launcher's words.
     EXPECT_GE(shown.size(), 5u);
     for (const QLabel* label : shown)
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();

@@ -9,7 +9,7 @@
 
 namespace quorvel::testing {
 
-KeyringService::KeyringService() {
+KeyringService::KeyringService(LoginCollection login) {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "quorvel-keyring.XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
@@ -28,10 +28,12 @@ KeyringService::KeyringService() {
     std::ofstream(serviceFolder() / "org.freedesktop.secrets.service")
         << "[D-BUS Service]\n"
            "Name=org.freedesktop.secrets\n"
-           "Exec=/bin/sh -c \"printf quorvel-test | exec env -u GNOME_KEYRING_CONTROL HOME="
-        << home.string() << " XDG_DATA_HOME=" << (home / "data").string()
-        << " XDG_RUNTIME_DIR=" << runtime.string()
-        << " gnome-keyring-daemon --foreground --unlock --components=secrets\"\n";
+           "Exec=/bin/sh -c \""
+        << (login == LoginCollection::unlocked ? "printf quorvel-test | " : "exec </dev/null; ")
+        << "exec env -u GNOME_KEYRING_CONTROL HOME=" << home.string()
+        << " XDG_DATA_HOME=" << (home / "data").string() << " XDG_RUNTIME_DIR=" << runtime.string()
+        << " gnome-keyring-daemon --foreground "
+        << (login == LoginCollection::unlocked ? "--unlock " : "") << "--components=secrets\"\n";
 }
 
 KeyringService::~KeyringService() {

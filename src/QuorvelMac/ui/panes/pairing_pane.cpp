@@ -11,6 +11,7 @@
 
 #include "QuorvelMac/model/mac_app_model.hpp"
 #include "QuorvelMac/ui/format/connection_texts.hpp"
+#include "QuorvelMac/ui/kit/bring_into_view.hpp"
 #include "QuorvelMac/ui/kit/card.hpp"
 #include "QuorvelMac/ui/kit/pane_layout.hpp"
 #include "QuorvelMac/ui/kit/status_pill.hpp"
@@ -74,11 +75,11 @@ PairingPane::PairingPane(MacAppModel& model, QWidget* parent) : QWidget(parent),
     top->addTrailing(pairingButton_);
     pane->content()->addLayout(top);
     connect(refresh_, &QPushButton::clicked, this, [this] { model_.refreshPairingStatus(); });
-    connect(pairingButton_, &QPushButton::clicked, this, [this] { model_.startPairing(); });
+    connect(pairingButton_, &QPushButton::clicked, this, [this] { startPairing(); });
 
     auto* lower = lower_ = new QHBoxLayout;
     lower->setSpacing(20);
-    qrPanel_ = new PairingQRPanel([this] { model_.startPairing(); }, pane);
+    qrPanel_ = new PairingQRPanel([this] { startPairing(); }, pane);
     qrPanel_->setFixedWidth(300);
     lower->addWidget(qrPanel_, 0, Qt::AlignTop);
     auto* card = new Card(std::nullopt, pane);
@@ -107,6 +108,12 @@ PairingPane::PairingPane(MacAppModel& model, QWidget* parent) : QWidget(parent),
     connect(&model_, &MacAppModel::pairingChanged, this, refresh);
     connect(&model_, &MacAppModel::bluetoothStatusChanged, this, refresh);
     refresh();
+}
+
+void PairingPane::startPairing() {
+    model_.startPairing();
+    // The error shows in the card below, which a small window may have scrolled away.
+    bringIntoViewLater(errorRow_);
 }
 
 void PairingPane::resizeEvent(QResizeEvent* event) {

@@ -64,6 +64,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Both of the pane's pairing buttons: starts pairing and brings a failure into view.
+    void startPairing();
+
     MacAppModel& model_;
     StatusPill* statusPill_;
     StatusPill* bluetoothPill_;

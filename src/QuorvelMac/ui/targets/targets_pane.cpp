@@ -10,6 +10,7 @@
 #include "QuorvelMac/model/mac_app_model.hpp"
 #include "QuorvelMac/model/mac_settings_relaxation_protection_controller.hpp"
 #include "QuorvelMac/ui/format/target_status.hpp"
+#include "QuorvelMac/ui/kit/bring_into_view.hpp"
 #include "QuorvelMac/ui/kit/card.hpp"
 #include "QuorvelMac/ui/kit/card_section_heading.hpp"
 #include "QuorvelMac/ui/kit/icon_chip.hpp"
@@ -142,6 +143,10 @@ TargetsPane::TargetsPane(MacAppModel& model, MacSettingsRelaxationProtectionCont
         }
         redraw();
     });
+    // A failed save follows a change the user made here (adding, removing, switching a lock) and
+    // tells that it will be lost: the text sits below the lists, so the pane scrolls to it.
+    connect(&model_, &MacAppModel::targetSaveFailed, this,
+            [this] { bringIntoViewLater(storeError_); });
     for (auto signal :
          {&MacAppModel::accessibilityPermissionGrantedChanged,
           &MacAppModel::applicationSelectionMessageChanged,

@@ -1,0 +1,54 @@
+#pragma once
+
+// The sentences a window shows for a failure, all in one place. Each says what failed and, where
+// the user can act, what to do; none carries a status code or an errno text, which belong to the
+// log (failure_wording.hpp).
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "QuorvelShared/support/file_error.hpp"
+
+namespace quorvel::failureTexts {
+
+// An error of no kind known to the wording.
+inline constexpr const char* unknown =
+    "予期しないエラーが起きました。詳しい内容はログに記録しました。";
+
+// What the model puts before a sentence where the window gives no frame of its own.
+// The targets stay changed in memory after a failed save, so the text says what becomes of them.
+inline constexpr const char* targetsNotSaved =
+    "ロック対象の変更を保存できませんでした。Pellorimを終了すると、この変更は失われます。";
+inline constexpr const char* loginItemNotChanged =
+    "ログイン時に起動する設定を変更できませんでした。";
+inline constexpr const char* unlockFailed = "解除できませんでした: ";
+
+// The Bluetooth bridge daemon could not be started for a reason of its own (no program there,
+// none that runs); after the frame "Bluetooth連携を開始できませんでした: ".
+inline constexpr const char* bridgeDaemonNotStarted =
+    "QuorvelNativeHostを起動できませんでした。Pellorimを入れ直してください。";
+
+// A keychain call that answered `status` (the keychain's own values: no Secret Service, no
+// default keyring, locked, a name it cannot store, anything else).
+std::string keychain(std::int32_t status);
+// The keychain said yes but gave no bytes.
+std::string keychainWithoutData();
+
+// A file or folder operation that failed with `errorNumber`. A path that a plain file blocks
+// (ENOTDIR) is looked at to name the file in the way.
+std::string file(files::FileOperation operation, const std::filesystem::path& path,
+                 int errorNumber);
+
+// A file or folder that the standard library could not use for an operation it does not name.
+std::string fileInUnknownUse(const std::filesystem::path& path, int errorNumber);
+
+// The session bus cannot be reached, or no longer takes our signals.
+std::string busUnreachable();
+
+// A key that cannot be used: the Mac's own from the keyring, or the iPhone's from the pairing.
+std::string unusableKey();
+
+// A stored file whose content does not decode; `file` may be empty when unknown.
+std::string undecodable(const std::filesystem::path& file);
+
+}  // namespace quorvel::failureTexts
