@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QSocketNotifier>
 #include <memory>
+#include <optional>
 
 #include "QuorvelMac/model/mac_app_model.hpp"
 #include "QuorvelMac/model/native_messaging_registrar.hpp"
@@ -27,6 +28,7 @@
 #include "QuorvelPlatform/notifications/dbus_notification_poster.hpp"
 #include "QuorvelPlatform/process/guarded_application.hpp"
 #include "QuorvelPlatform/process/open_file_limit.hpp"
+#include "QuorvelPlatform/windows/x11_display_check.hpp"
 #include "QuorvelShared/support/application_identity.hpp"
 #include "QuorvelShared/support/preferences.hpp"
 
@@ -81,13 +83,52 @@ MacAppModel::Dependencies modelDependencies(
     return deps;
 }
 
+// Qt's X11 platform aborts the process when it cannot connect: asked first, a missing display
+// ends the start with a line that names it.
+bool lacksX11Display() {
+    if (!windows::choosesX11Platform(qgetenv("QT_QPA_PLATFORM").toStdString()))
+        return false;
+    const auto unavailable = windows::x11DisplayUnavailable();
+    if (unavailable) {
+        qCWarning(lcShell, "no X11 display (%s); Pellorim needs one to watch and cover windows.",
+                  unavailable->c_str());
+    }
+    return unavailable.has_value();
+}
+
+// Claims the single instance; the exit status of a start that ends here, no value for the first.
+std::optional<int> statusOfLaterStart(SingleInstance& instance) {
+    switch (instance.claim()) {
+        case SingleInstance::Outcome::first:
+            return std::nullopt;
+        case SingleInstance::Outcome::handedOver:
+            return 0;
+        case SingleInstance::Outcome::notAnswered:
+            qCWarning(lcShell, "Pellorim is already running but did not show its window: %s",
+                      qUtf8Printable(instance.failure()));
+            return 1;
+        case SingleInstance::Outcome::refused:
+            qCWarning(lcShell, "the session bus refused Pellorim its name %.*s: %s",
+                      static_cast<int>(singleInstanceBusName.size()), singleInstanceBusName.data(),
+                      qUtf8Printable(instance.failure()));
+            return 1;
+        case SingleInstance::Outcome::noSessionBus:
+            qCWarning(lcShell, "no D-Bus session bus; Pellorim needs one to talk to its daemon.");
+            return 1;
+    }
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // Watching and covering other programs' windows needs X11; under Wayland the X11 platform
-    // (XWayland) at least lets the application start and say so.
+    // (XWayland) at least lets the application start and say so. Another platform asked for
+    // explicitly (offscreen, in tests) is left to Qt.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    if (lacksX11Display())
+        return 1;
     raiseOpenFileLimit();
     GuardedApplication<QApplication> app(argc, argv);
     installQtLogSink();
@@ -100,19 +141,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     SingleInstance instance;
-    switch (instance.claim()) {
-        case SingleInstance::Outcome::handedOver:
-            return 0;
-        case SingleInstance::Outcome::notAnswered:
-            qCWarning(lcShell, "Pellorim is already running but did not show its window: %s",
-                      qUtf8Printable(instance.failure()));
-            return 1;
-        case SingleInstance::Outcome::noSessionBus:
-            qCWarning(lcShell, "no D-Bus session bus; Pellorim needs one to talk to its daemon.");
-            return 1;
-        case SingleInstance::Outcome::first:
-            break;
-    }
+    if (const auto status = statusOfLaterStart(instance))
+        return *status;
     try {
         installDBusNotificationPoster();
     } catch (const std::exception& error) {

@@ -21,6 +21,11 @@ SingleInstance::Outcome SingleInstance::claim() {
     if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered)
         return Outcome::first;
     bus.unregisterObject(QString::fromLatin1(singleInstancePath));
+    // An error reply is no answer about an owner: there may be none to ask.
+    if (!reply.isValid()) {
+        failure_ = reply.error().name() + QStringLiteral(": ") + reply.error().message();
+        return Outcome::refused;
+    }
     const auto call = QDBusMessage::createMethodCall(
         QString::fromLatin1(singleInstanceBusName), QString::fromLatin1(singleInstancePath),
         QString::fromLatin1(singleInstanceInterface), QStringLiteral("ShowMainWindow"));

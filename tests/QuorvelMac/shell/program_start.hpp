@@ -6,17 +6,21 @@
 #include <QProcess>
 #include <QString>
 #include <filesystem>
+#include <functional>
 
 #include "testkit/qt_wait.hpp"
 
 namespace quorvel::testkit {
 
-// False when the program did not start.
+// False when the program did not start. `adjust` changes the environment it gets beyond HOME.
 inline bool startInHome(QProcess& process, const QString& program,
                         const std::filesystem::path& home,
-                        QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
+                        QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels,
+                        const std::function<void(QProcessEnvironment&)>& adjust = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", QString::fromStdString(home.string()));
+    if (adjust)
+        adjust(environment);
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(channels);
     process.start(program, {});

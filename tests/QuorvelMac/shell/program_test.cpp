@@ -1,10 +1,12 @@
-// QuorvelMac as a program: one instance per session, a later start handing over to it, and a
-// quit that releases the daemon launcher so that the Bluetooth status says the application has
-// ended.
-#include <gtest/gtest.h>
+// QuorvelMac as a program: one instance per session, a later start handing over to it, a quit
+// that releases the daemon launcher so that the Bluetooth status says the application has ended,
+// and the starts that cannot run (no X display, a name the bus refuses) saying why.
+#include <gmock/gmock.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -14,12 +16,15 @@
 #include "QuorvelShared/bridge/ble_local_connection_store.hpp"
 #include "bus/private_bus.hpp"
 #include "testkit/child_process.hpp"
+#include "testkit/report_lines.hpp"
 #include "testkit/temp_xdg.hpp"
 #include "testkit/x11/x11_harness.hpp"
 
 namespace quorvel {
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testkit::runLoopUntil;
 
 class ProgramTest : public ::testing::Test {
@@ -108,6 +113,121 @@ TEST_F(ProgramTest, ASecondStartShowsTheFirstsMainWindowAndEnds) {
     ASSERT_TRUE(runLoopUntil([&] { return first.state() == QProcess::NotRunning; }));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
+}
+
+// The program on a session bus of the test's own, which `bus` reaches.
+class ProgramOnItsOwnBusTest : public ProgramTest {
+protected:
+    static constexpr const char* busName = "program-on-its-own-bus";
+
+    void useBus(const quorvel::testing::PrivateBus::Options& options) {
+        session_.emplace(quorvel::testing::PrivateBus::Kind::session, options);
+        bus_.emplace(
+            QDBusConnection::connectToBus(QString::fromStdString(session_->address()), busName));
+        ASSERT_TRUE(bus_->isConnected());
+    }
+    bool nameOwnedOnOwnBus() { return bus_->interface()->isServiceRegistered("app.quorvel.mac"); }
+    void TearDown() override {
+        bus_.reset();
+        QDBusConnection::disconnectFromBus(busName);
+    }
+
+private:
+    std::optional<quorvel::testing::PrivateBus> session_;
+    std::optional<QDBusConnection> bus_;
+};
+
+// A name the bus's policy refuses is no running first instance: the start says what the bus
+// answered and fails, rather than blaming a first instance that is not there.
+TEST_F(ProgramOnItsOwnBusTest, AStartRefusedItsNameSaysWhatTheBusAnsweredAndFails) {
+    useBus({.serviceFolders = {}, .refusedNames = {"app.quorvel.mac"}});
+    QProcess refused;
+    start(refused, QProcess::SeparateChannels);
+    ASSERT_TRUE(runLoopUntil([&] { return refused.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(refused.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(refused.exitCode(), 1);
+    const std::string errors = refused.readAllStandardError().toStdString();
+    const auto said = testkit::linesStartingWith(errors, "quorvel.shell: the session bus refused");
+    ASSERT_EQ(said.size(), 1u) << errors;
+    EXPECT_THAT(said[0], HasSubstr("app.quorvel.mac: org.freedesktop.DBus.Error.AccessDenied: "));
+    EXPECT_THAT(errors, Not(HasSubstr("did not show its window")));
+}
+
+// A display number that no X server on this machine has taken: neither its lock file nor its
+// socket is there.
+QString displayWithoutServer() {
+    for (int number = 987;; ++number) {
+        const std::string n = std::to_string(number);
+        if (!std::filesystem::exists("/tmp/.X" + n + "-lock") &&
+            !std::filesystem::exists("/tmp/.X11-unix/X" + n))
+            return QStringLiteral(":%1").arg(number);
+    }
+}
+
+// Without an X display the program can neither watch nor cover windows, and Qt's X11 platform
+// would abort it (a core dump) with a message that names no display: it ends with a failure and
+// one line that names the display it tried.
+TEST_F(ProgramTest, WithoutAnXDisplayItSaysWhichItTriedAndFails) {
+    const QString nowhere = displayWithoutServer();
+    struct Case {
+        const char* what;
+        std::optional<QString> display;
+        // No value: left to the program, which takes X11.
+        std::optional<QString> platform;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"DISPLAY unset", std::nullopt, std::nullopt, "DISPLAY is not set"},
+        {"DISPLAY empty, X11 asked for", QString(), QStringLiteral("xcb"), "DISPLAY is empty"},
+        {"no server at the display", nowhere, std::nullopt,
+         "cannot connect to the X display \"" + nowhere.toStdString() + "\""},
+        {"no server, X11 asked for with options", nowhere, QStringLiteral("xcb:nograb"),
+         "cannot connect to the X display \"" + nowhere.toStdString() + "\""},
+    };
+    for (const Case& c : cases) {
+        QProcess application;
+        ASSERT_TRUE(testkit::startInHome(application, QUORVEL_MAC, home.root(),
+                                         QProcess::SeparateChannels,
+                                         [&](QProcessEnvironment& environment) {
+                                             environment.remove("DISPLAY");
+                                             environment.remove("QT_QPA_PLATFORM");
+                                             if (c.display)
+                                                 environment.insert("DISPLAY", *c.display);
+                                             if (c.platform)
+                                                 environment.insert("QT_QPA_PLATFORM", *c.platform);
+                                         }))
+            << c.what;
+        ASSERT_TRUE(runLoopUntil([&] { return application.state() == QProcess::NotRunning; }))
+            << c.what;
+        EXPECT_EQ(application.exitStatus(), QProcess::NormalExit) << c.what;
+        EXPECT_EQ(application.exitCode(), 1) << c.what;
+        const std::string errors = application.readAllStandardError().toStdString();
+        EXPECT_EQ(errors, "quorvel.shell: no X11 display (" + c.named +
+                              "); Pellorim needs one to watch and cover windows.\n")
+            << c.what;
+    }
+}
+
+// A platform other than X11 asked for explicitly is the caller's choice: offscreen needs no
+// display, and the program starts without one.
+TEST_F(ProgramOnItsOwnBusTest, AnotherPlatformAskedForStartsWithoutAnXDisplay) {
+    useBus({});
+    QProcess application;
+    ASSERT_TRUE(testkit::startInHome(application, QUORVEL_MAC, home.root(),
+                                     QProcess::SeparateChannels,
+                                     [](QProcessEnvironment& environment) {
+                                         environment.remove("DISPLAY");
+                                         environment.insert("QT_QPA_PLATFORM", "offscreen");
+                                     }));
+    ASSERT_TRUE(runLoopUntil(
+        [&] { return nameOwnedOnOwnBus() || application.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(application.state(), QProcess::Running);
+    application.terminate();
+    ASSERT_TRUE(runLoopUntil([&] { return application.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(application.exitCode(), 0);
+    EXPECT_THAT(application.readAllStandardError().toStdString(),
+                Not(HasSubstr("no X11 display (")));
 }
 
 // Started with the small soft limit of open files some desktops give, the application raises it

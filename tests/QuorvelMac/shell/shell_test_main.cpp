@@ -1,5 +1,6 @@
 // The main of the shell's tests: a display of the process's own (the tests act as the window
-// manager on it), then the Qt widgets application on that display.
+// manager on it; QUORVEL_TEST_SCREEN, where defined, gives its size), then the Qt widgets
+// application on that display.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,7 +15,11 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (listing)
         return RUN_ALL_TESTS();
+#ifdef QUORVEL_TEST_SCREEN
+    quorvel::testkit::PrivateDisplay display(QUORVEL_TEST_SCREEN);
+#else
     quorvel::testkit::PrivateDisplay display;
+#endif
     // The programs these tests start own the application's session-bus name and post the shared
     // notifications: a session bus of the process's own keeps them apart from every other test.
     const quorvel::testing::PrivateBus sessionBus(quorvel::testing::PrivateBus::Kind::session,

@@ -29,7 +29,7 @@ constexpr const char* configurationTemplate =
     <allow send_destination="*" eavesdrop="true"/>
     <allow receive_sender="*"/>
     <allow eavesdrop="true"/>
-  </policy>
+@REFUSED@  </policy>
 </busconfig>
 )";
 
@@ -50,10 +50,14 @@ std::string configuration(PrivateBus::Kind kind, const std::filesystem::path& so
     std::string folders;
     for (const auto& folder : options.serviceFolders)
         folders += "  <servicedir>" + folder.string() + "</servicedir>\n";
+    std::string refused;
+    for (const auto& name : options.refusedNames)
+        refused += "    <deny own=\"" + name + "\"/>\n";
     std::string text = configurationTemplate;
     replace(text, "@TYPE@", kind == PrivateBus::Kind::session ? "session" : "system");
     replace(text, "@SOCKET@", socket.string());
     replace(text, "@SERVICEDIRS@", folders);
+    replace(text, "@REFUSED@", refused);
     return text;
 }
 

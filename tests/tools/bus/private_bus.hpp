@@ -1,7 +1,7 @@
 #pragma once
 
-// A dbus-daemon of the test's own, with a policy that lets every connection own any name and
-// call anything.
+// A dbus-daemon of the test's own, with a policy that lets every connection own any name (except
+// those it is told to refuse) and call anything.
 //
 // - As the system bus, it is where BlueZ and our peripheral meet during a test.
 // - As the session bus, it keeps the shared notifications (whose names are fixed) of one test
@@ -31,6 +31,9 @@ public:
         // connected to and whose loss it takes for the end of the session: GLib's shared
         // connections (libsecret's among them) raise SIGTERM in the process when it closes.
         bool endsWithProcess = false;
+        // Names that no connection may own: the bus answers a request for one with AccessDenied,
+        // as a desktop's bus policy may.
+        std::vector<std::string> refusedNames = {};
     };
 
     // Starts the daemon and waits for its address; throws std::runtime_error when it cannot.

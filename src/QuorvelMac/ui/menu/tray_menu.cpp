@@ -1,6 +1,9 @@
 #include "QuorvelMac/ui/menu/tray_menu.hpp"
 
+#include <QFontMetrics>
 #include <algorithm>
+#include <functional>
+#include <string>
 
 #include "QuorvelMac/model/mac_app_model.hpp"
 #include "QuorvelMac/ui/format/target_status.hpp"
@@ -9,6 +12,33 @@
 #include "QuorvelMac/ui/overview/overview_dashboard.hpp"
 
 namespace quorvel::ui {
+
+namespace {
+
+// An item whose text carries a target's name is at most this wide, in device-independent
+// pixels: a very long name is cut short with "…" rather than widening the menu to the screen.
+constexpr int nameItemTextWidth = 360;
+
+// Adds the item `compose` words for the target's name; when the name had to be cut short, the
+// whole text is the item's tool tip.
+QAction* addNameItem(QMenu& menu, const std::string& name,
+                     const std::function<std::string(const std::string&)>& compose) {
+    const QFontMetrics metrics(menu.font());
+    const std::string whole = compose(name);
+    std::string shown = whole;
+    if (metrics.horizontalAdvance(qs(whole)) > nameItemTextWidth) {
+        const int room = nameItemTextWidth - metrics.horizontalAdvance(qs(compose({})));
+        shown =
+            compose(metrics.elidedText(qs(name), Qt::ElideRight, std::max(room, 0)).toStdString());
+    }
+    QAction* item = menu.addAction(actionText(shown));
+    if (shown != whole) {
+        item->setToolTip(qs(whole));
+    }
+    return item;
+}
+
+}  // namespace
 
 TrayMenu::TrayMenu(MacAppModel& model, const ViewServices& services,
                    std::function<void()> openMainWindow, std::function<void()> openSettings,
@@ -21,6 +51,8 @@ TrayMenu::TrayMenu(MacAppModel& model, const ViewServices& services,
     // The status lines are disabled items that only inform: they are drawn in the secondary
     // text colour, readable, while the disabled items of the request submenu (a window of its
     // own, which this palette does not reach) keep the desktop's dimmed look.
+    // Only the items whose name was cut short have a tool tip: the whole text.
+    setToolTipsVisible(true);
     theme::setInks(this, {{QPalette::Disabled, QPalette::Text, theme::Ink::secondary},
                           {QPalette::Disabled, QPalette::WindowText, theme::Ink::secondary}});
     const auto now = [this] { redraw(services_.clock->now()); };
@@ -78,7 +110,9 @@ void TrayMenu::addStatusSection(Date at) {
         enabled, [this](const MacLockTarget& target) { return model_.allowUntil(target.id); }, at);
     addAction(actionText(lockSummary(enabled.size(), unlocked.size())))->setEnabled(false);
     for (const auto& [target, end] : unlocked) {
-        addAction(actionText(menuUnlockedLine(target.displayName, end, at)))->setEnabled(false);
+        addNameItem(*this, target.displayName, [&](const std::string& name) {
+            return menuUnlockedLine(name, end, at);
+        })->setEnabled(false);
     }
 }
 
@@ -88,13 +122,15 @@ void TrayMenu::addRequestSection(Date at) {
         return;
     }
     requests_ = addMenu("解除を申請");
+    requests_->setToolTipsVisible(true);
     const std::size_t shown = std::min(enabled.size(), menuUnlockItemLimit);
     for (std::size_t i = 0; i < shown; ++i) {
         const MacLockTarget& target = enabled[i];
         const auto end = model_.allowUntil(target.id);
         const bool unlocked = end && *end > at;
-        QAction* item =
-            requests_->addAction(actionText(menuRequestItemTitle(target.displayName, unlocked)));
+        QAction* item = addNameItem(*requests_, target.displayName, [&](const std::string& name) {
+            return menuRequestItemTitle(name, unlocked);
+        });
         if (unlocked) {
             item->setEnabled(false);
             continue;

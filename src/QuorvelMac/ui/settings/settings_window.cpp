@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "QuorvelMac/model/mac_app_model.hpp"
 #include "QuorvelMac/ui/kit/switch.hpp"
@@ -90,10 +91,30 @@ std::vector<QPushButton*> SettingsWindow::linkButtons() const {
     return result;
 }
 
-void SettingsWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    model_.refreshLoginItemStatus();
-    render();
+void SettingsWindow::setVisible(bool visible) {
+    // Each showing reads the system's state, and the window takes the size that shows it before
+    // it is mapped: a window manager places a window by the size it is mapped with, and one that
+    // grows afterwards may reach past the screen's edge.
+    if (visible && !isVisible()) {
+        model_.refreshLoginItemStatus();
+        render();
+        settleHeight();
+    }
+    QWidget::setVisible(visible);
+}
+
+void SettingsWindow::settleHeight() {
+    ensurePolished();
+    // A hidden window's layouts take in a change of what they hold (the red text shown) only once
+    // the window is shown, after it was mapped: every cached size is dropped, so that the form is
+    // measured as it will show.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->updateGeometry();
+    layout()->activate();
+    // As tall as the form at the width the window has (the scene's).
+    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                     : layout()->totalSizeHint().height();
+    resize(width(), std::max(height, minimumHeight()));
 }
 
 }  // namespace quorvel::ui

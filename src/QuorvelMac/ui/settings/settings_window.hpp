@@ -35,10 +35,11 @@ public:
     QLabel* errorLabel() const { return error_; }
     std::vector<QPushButton*> linkButtons() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    void setVisible(bool visible) override;
 
 private:
+    void settleHeight();
+
     MacAppModel& model_;
     QCheckBox* switch_;
     QLabel* error_;

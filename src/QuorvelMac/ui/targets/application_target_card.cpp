@@ -25,6 +25,9 @@ namespace quorvel::ui {
 
 namespace {
 
+// The name's lines beside the icon, above the status pill.
+constexpr int nameLines = 2;
+
 // The icon at the given colour saturation (1 unchanged, 0.3 for a switched-off lock).
 QPixmap saturated(const QIcon& icon, int side, double saturation) {
     QImage image = icon.pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32);
@@ -67,7 +70,10 @@ ApplicationTargetCard::ApplicationTargetCard(MacAppModel& model,
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    name_ = theme::makeLabel({}, theme::TextStyle::headline, theme::Ink::primary, this);
+    // A name longer than the card has room for is cut short; the card grows no taller for it.
+    name_ = new ElidedLabel(nameLines, this);
+    name_->setFont(theme::font(theme::TextStyle::headline));
+    theme::setForeground(name_, theme::Ink::primary);
     name_->setObjectName("name");
     texts->addWidget(name_);
     pill_ = new StatusPill(PillContent{}, this);
@@ -123,7 +129,7 @@ void ApplicationTargetCard::render() {
     theme::setPicture(icon_, [icon, saturation] {
         return saturated(icon.isNull() ? theme::symbol("app") : icon, 44, saturation);
     });
-    name_->setText(qs(target->displayName));
+    name_->setFullText(qs(target->displayName));
     theme::setForeground(name_, target->enabled ? theme::Ink::primary : theme::Ink::secondary);
     unlock_->setEnabled(target->enabled);
     switch_->setChecked(target->enabled);

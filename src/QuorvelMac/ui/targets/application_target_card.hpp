@@ -11,6 +11,7 @@
 
 #include "QuorvelMac/model/mac_lock_target.hpp"
 #include "QuorvelMac/ui/kit/card.hpp"
+#include "QuorvelMac/ui/kit/elided_label.hpp"
 #include "QuorvelMac/ui/view_services.hpp"
 
 class QCheckBox;
@@ -48,7 +49,7 @@ public:
     QPushButton* unlockButton() const { return unlock_; }
     QCheckBox* lockSwitch() const { return switch_; }
     QToolButton* moreButton() const { return more_; }
-    QLabel* nameLabel() const { return name_; }
+    ElidedLabel* nameLabel() const { return name_; }
     QLabel* iconLabel() const { return icon_; }
     VisibleTicker* ticker() const { return ticker_; }
 
@@ -61,7 +62,7 @@ private:
     std::string targetId_;
     std::function<void(const MacLockTarget&)> onRemove_;
     QLabel* icon_;
-    QLabel* name_;
+    ElidedLabel* name_;
     StatusPill* pill_;
     QPushButton* unlock_;
     QCheckBox* switch_;

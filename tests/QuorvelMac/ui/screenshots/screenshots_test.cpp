@@ -1,7 +1,8 @@
 // Every face of the program as a person sees it, in the light and the dark scheme, at the scale
 // the program was started with (CTest runs it at 1x and again at 2x): each pane of the main
 // window at its default and its smallest size, the settings window, the challenge sheet, the
-// application picker, the tray menu and the lock panel over small and large windows. Each picture
+// application picker, the tray menu, very long application names and the lock panel over small
+// and large windows. Each picture
 // is kept under the build folder and checked: no text cut or elided, nothing drawn over anything
 // else, and every text at 4.5:1 or more against what is drawn behind it.
 #include <gmock/gmock.h>
@@ -18,11 +19,14 @@
 #include "QuorvelMac/shell/lock_overlay_view.hpp"
 #include "QuorvelMac/shell/mac_application_icon_provider.hpp"
 #include "QuorvelMac/shell/mac_application_picker.hpp"
+#include "QuorvelMac/ui/kit/elided_label.hpp"
 #include "QuorvelMac/ui/menu/tray_menu.hpp"
 #include "QuorvelMac/ui/navigation/sidebar_selection.hpp"
 #include "QuorvelMac/ui/panes/pairing_pane.hpp"
 #include "QuorvelMac/ui/relaxation/relaxation_views.hpp"
 #include "QuorvelMac/ui/settings/settings_window.hpp"
+#include "QuorvelMac/ui/targets/application_target_card.hpp"
+#include "QuorvelMac/ui/targets/targets_pane.hpp"
 #include "QuorvelMac/ui/window/main_window.hpp"
 #include "artefacts.hpp"
 #include "drawn_colours.hpp"
@@ -203,6 +207,83 @@ TEST_F(ScreenshotTest, SettingsWindowAndTrayMenu) {
         settings.setFixedWidth(520);
         settings.resize(520, settings.sizeHint().height());
         expectSeenWhole(settings, "settings", scheme);
+    }
+}
+
+// Applications whose names are far longer than a card has room for (about 190 characters, in
+// Japanese and in Latin letters): each card shows the two lines it has room for, the second cut
+// short with "…", nothing clipped at the top or bottom, and the whole name stays its tool tip and
+// accessible name. The menu's items that carry such a name are cut short too, so that the menu
+// and its request submenu keep a bounded width rather than growing to the screen's.
+TEST_F(ScreenshotTest, ApplicationsWithVeryLongNames) {
+    const std::string japanese =
+        "国際標準化機構準拠の多言語対応統合開発環境プロフェッショナルエディション・クラウド同期とリ"
+        "アルタイム共同編集機能付き・企業向け長期サポート版（二〇二四年度第三四半期リリース候補ビル"
+        "ド）・教育機関向け特別ライセンス同梱パッケージ・日本語入力最適化済み・高解像度ディスプレイ"
+        "対応版・オフライン作業モード搭載・自動バックアップ機能付き・多要素認証とシングルサインオン"
+        "に対応した管理者向けコンソール";
+    const std::string latin =
+        "Integrated Development Environment Professional Edition with Cloud Sync, Real-Time "
+        "Collaborative Editing, Long-Term Enterprise Support and an Offline Mode (Release "
+        "Candidate Build 2024.3)";
+    // What a menu may take, in device-independent pixels, whatever the names.
+    constexpr int menuWidthBound = 480;
+    for (const Scheme& scheme : testing::schemes()) {
+        SchemeScope scope(scheme.palette);
+        auto model = makeUiModel(true);  // "動画" unlocked
+        auto targets = model->targets();
+        targets[0].displayName = latin;
+        targets[1].displayName = japanese;  // the unlocked one
+        model->setTargets(targets);
+        MainWindow window(*model, controller, services);
+        TrayMenu actions(
+            *model, services, [] {}, [] {});
+        window.setActionsMenu(&actions);
+        window.selection().set(SidebarItem::targets);
+        auto* pane = static_cast<TargetsPane*>(window.pane(SidebarItem::targets));
+        for (const auto& [size, sizeName] : windowSizes) {
+            window.resize(size);
+            const QString face = QStringLiteral("main-long-names-%1").arg(sizeName);
+            expectSeenWhole(window, face, scheme);
+            for (const ApplicationTargetCard* card : pane->cards()) {
+                const ElidedLabel* name = card->nameLabel();
+                const QString whole = name->fullText();
+                const std::string at = face.toStdString() + " " + whole.left(8).toStdString();
+                if (whole.size() < 100) {
+                    EXPECT_EQ(name->text(), whole) << at;
+                    continue;
+                }
+                EXPECT_EQ(name->toolTip(), whole) << at;
+                EXPECT_EQ(name->accessibleName(), whole) << at;
+                const QStringList lines = name->text().split(QLatin1Char('\n'));
+                EXPECT_EQ(lines.size(), 2) << at;
+                EXPECT_TRUE(lines.back().endsWith(QStringLiteral("…"))) << at;
+                // The lines as they are drawn, each within the label and all within its height.
+                const QRect drawn = name->fontMetrics().boundingRect(QRect(0, 0, 100000, 100000),
+                                                                     Qt::AlignLeft, name->text());
+                EXPECT_LE(drawn.width(), name->contentsRect().width()) << at;
+                EXPECT_LE(drawn.height(), name->contentsRect().height()) << at;
+            }
+        }
+
+        actions.popup(QPoint(100, 100));
+        expectSeenWhole(actions, "menu-long-names", scheme);
+        EXPECT_LE(actions.width(), menuWidthBound);
+        QMenu& requests = *actions.requestMenu();
+        requests.popup(QPoint(100, 100));
+        // Not its contrast: its unlocked target's item is disabled and keeps the desktop's
+        // dimmed look.
+        const QString file = "menu-requests-long-names-" + QString::fromStdString(scheme.name);
+        EXPECT_TRUE(testing::isNonBlank(screenshot(requests, file))) << file.toStdString();
+        EXPECT_THAT(testing::cutTexts(requests), IsEmpty()) << file.toStdString();
+        EXPECT_THAT(testing::overlappingTexts(requests), IsEmpty()) << file.toStdString();
+        EXPECT_LE(requests.width(), menuWidthBound);
+        // The cut items say the whole text in their tool tips.
+        EXPECT_EQ(actions.actions()[1]->toolTip().toStdString(), japanese + " 解除中・残り12:35");
+        EXPECT_EQ(requests.actions()[0]->toolTip().toStdString(), latin + "の解除を申請");
+        EXPECT_EQ(requests.actions()[1]->toolTip().toStdString(), japanese + "（解除中）");
+        requests.close();
+        actions.close();
     }
 }
 
