@@ -72,13 +72,9 @@ protected:
     }
 
     // Starts QuorvelMac as a desktop would, and waits until its daemon serves the phone and the
-    // program shows itself in the accessibility tree.
+    // program shows itself in the accessibility tree with its main window in front.
     void startApplication() {
-        QProcessEnvironment environment =
-            sanitizers.applyTo(QProcessEnvironment::systemEnvironment());
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        app = std::make_unique<testing::ProgramUnderTest>(QUORVEL_MAC, QStringList{}, environment);
+        launchApplication();
         ASSERT_TRUE(runLoopUntil([&] { return bluez.application() && bluez.advertisement(); }))
             << "the daemon did not publish its GATT application";
         EXPECT_TRUE(bluez.problems().isEmpty()) << bluez.problems().join("; ").toStdString();
@@ -89,6 +85,24 @@ protected:
             const auto status = BLELocalConnectionStore::load();
             return status && status->status == BluetoothLinkState::connected;
         }));
+        waitForMainWindow();
+    }
+
+    // Starts QuorvelMac as a desktop would; with `systemBusAddress`, on that system bus in place
+    // of the test's.
+    void launchApplication(const std::optional<std::string>& systemBusAddress = std::nullopt) {
+        QProcessEnvironment environment =
+            sanitizers.applyTo(QProcessEnvironment::systemEnvironment());
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        if (systemBusAddress)
+            environment.insert("DBUS_SYSTEM_BUS_ADDRESS",
+                               QString::fromStdString(*systemBusAddress));
+        app = std::make_unique<testing::ProgramUnderTest>(QUORVEL_MAC, QStringList{}, environment);
+    }
+
+    // Until the program shows itself in the accessibility tree with its main window in front.
+    void waitForMainWindow() {
         tree = std::make_unique<testing::AccessibilityTree>();
         ASSERT_TRUE(runLoopUntil([&] {
             return (appNode = tree->application(app->pid())).has_value();

@@ -126,12 +126,11 @@ void BluetoothBridgeDaemonProcess::start() {
     posix_spawn_file_actions_init(&actions);
     pid_t pid = 0;
     int result = posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
+    // Its standard error stays ours: its log lines are all the daemon reports, and a terminal or
+    // the session's journal keeps them there.
     if (result == 0)
         result =
             posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    if (result == 0)
-        result =
-            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     if (result == 0) {
         const auto arguments = bridgeDaemonArguments(::getpid());
         std::vector<char*> argv{const_cast<char*>(program.c_str())};

@@ -3,6 +3,8 @@
 // Starts QuorvelNativeHost as the Bluetooth bridge daemon of this application, and ties the
 // child's life to ours twice over: its standard input is a pipe whose writing end only we hold
 // (end of file when we are gone), and its command line names our process id, which it watches.
+// Its standard output goes to the null device; its standard error is ours, where its reports
+// are kept with ours.
 // Released when the application quits: "stopped" is written then, so readers of the status file
 // do not go on showing a daemon that no longer runs. A child that ends earlier is reaped as soon
 // as it ends (its pidfd is watched by the loop), so it does not linger as a zombie; it is not

@@ -30,6 +30,13 @@ void BLELocalUnlockPeripheralPrototype::requestUnlock(const BLELocalPrototypeWir
             errorDescription(BLELocalUnlockPrototypeError::requestAlreadyPending)});
         return;
     }
+    // No phone can be reached in this state: waiting through the delivery checks would only end
+    // the request later, as undelivered, and hide why. The status file keeps saying why.
+    if (bluetoothUnusable(adapterState_)) {
+        completion(PeripheralFailure{
+            errorDescription(BLELocalUnlockPrototypeError::bluetoothUnavailable)});
+        return;
+    }
     unlockContinuations_[id].completion = std::move(completion);
     guardRequest(id, [&] {
         deliveryRecoveryState_.begin(message);

@@ -56,7 +56,23 @@ void BLELocalUnlockPeripheralPrototype::writeStatus(BluetoothLinkState status,
                         });
 }
 
+bool bluetoothUnusable(AdapterState state) {
+    switch (state) {
+        case AdapterState::unknown:
+        case AdapterState::resetting:
+        case AdapterState::poweredOn:
+            return false;
+        case AdapterState::unsupported:
+        case AdapterState::unauthorized:
+        case AdapterState::poweredOff:
+        case AdapterState::unreadable:
+            break;
+    }
+    return true;
+}
+
 void BLELocalUnlockPeripheralPrototype::adapterStateChanged(AdapterState state) {
+    adapterState_ = state;
     switch (state) {
         case AdapterState::unknown:
             writeStatus(BluetoothLinkState::starting, "Bluetoothの状態を確認中");
@@ -76,9 +92,10 @@ void BLELocalUnlockPeripheralPrototype::adapterStateChanged(AdapterState state) 
         case AdapterState::poweredOn:
             publishService();
             return;
+        case AdapterState::unreadable:
         default:
             writeStatus(BluetoothLinkState::error, "Bluetoothの状態を取得できません");
-            return;
+            break;
     }
     failAll({errorDescription(BLELocalUnlockPrototypeError::bluetoothUnavailable)});
 }

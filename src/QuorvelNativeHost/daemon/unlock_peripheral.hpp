@@ -46,6 +46,10 @@ struct UnlockDeliveryTiming {
     double recoveryRecheckSeconds = 25;  // last look, after the one recovery
 };
 
+// Whether the adapter's state says that Bluetooth cannot be used until it changes; unknown and
+// resetting are only being found out.
+bool bluetoothUnusable(bluetooth::AdapterState state);
+
 // The wait for the phone's answer: the request's own time-out, at least one second. Values from
 // the mailbox file are clamped so that no wait wraps or overflows.
 double unlockRequestTimeoutSeconds(std::int64_t timeoutSeconds);
@@ -80,8 +84,8 @@ public:
     // and framing errors.
     void send(const BLELocalPrototypeWireMessage& message);
     // Carries an unlock request to the phone. `completion` is called exactly once, never from
-    // inside this call except for a request refused at once (no id, an id already pending, a
-    // message that cannot be framed).
+    // inside this call except for a request refused at once (no id, an id already pending, an
+    // adapter state that says Bluetooth cannot be used, a message that cannot be framed).
     void requestUnlock(const BLELocalPrototypeWireMessage& message, std::int64_t timeoutSeconds,
                        UnlockCompletion completion);
 
@@ -166,6 +170,8 @@ private:
     UnlockDeliveryTiming timing_;
     BootClockDeadlines* deadlines_;
     bool servicePublished_ = false;
+    // The adapter's state as last reported, which the status file shows.
+    bluetooth::AdapterState adapterState_ = bluetooth::AdapterState::unknown;
     std::vector<bluetooth::SubscribedCentral> subscribedCentrals_;
     BLELocalOutboundFrameQueue outboundFrames_;
     std::vector<BLELocalPrototypeWireMessage> queuedMessages_;

@@ -20,12 +20,13 @@ namespace quorvel::bluetooth {
 
 // The adapter's state as far as the peripheral can tell. Only poweredOn allows publishing.
 enum class AdapterState {
-    unknown,       // not known yet (the first report may take a moment)
+    unknown,       // being found out (the first report may take a moment)
     resetting,     // the stack restarts; a new report follows
-    unsupported,   // no adapter that can act as an LE peripheral
+    unsupported,   // no adapter that can act as an LE peripheral, nor a stack to drive one
     unauthorized,  // this user may not use the adapter
     poweredOff,
     poweredOn,
+    unreadable,  // cannot be found out: the stack cannot be reached or fails to start
 };
 
 // Attribute-protocol result codes a write is answered with.
@@ -96,9 +97,10 @@ public:
 
     // The adapter's state changed; also reported once after the delegate is set.
     virtual void adapterStateChanged(AdapterState state) = 0;
-    // Answer to addService: no error, or the error's text for the user.
+    // Answer to addService: no error, or the error's text for the user (the cause, in the
+    // platform's own words, goes to the log).
     virtual void serviceAdded(const std::optional<std::string>& error) = 0;
-    // Answer to startAdvertising: no error, or the error's text.
+    // Answer to startAdvertising: no error, or the error's text for the user.
     virtual void advertisingStarted(const std::optional<std::string>& error) = 0;
     virtual void centralSubscribed(const SubscribedCentral& central,
                                    const std::string& characteristicUUID) = 0;

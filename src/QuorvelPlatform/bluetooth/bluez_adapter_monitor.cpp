@@ -2,16 +2,21 @@
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QMetaObject>
 #include <QPointer>
 
 #include "QuorvelPlatform/bluetooth/bluez_dbus.hpp"
+#include "QuorvelPlatform/logging/log_categories.hpp"
 
 namespace quorvel::bluetooth {
 namespace {
 
 const QString accessDenied = QStringLiteral("org.freedesktop.DBus.Error.AccessDenied");
+// The bus's answer when no service file names org.bluez: BlueZ is not installed.
+const QString serviceUnknown = QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown");
 
 // Runs `handle` with the reply once it arrives, unless `owner` is gone by then.
 template <typename Handle>
@@ -22,6 +27,19 @@ void onReply(QObject* owner, const QDBusPendingCall& call, Handle handle) {
                          watcher->deleteLater();
                          handle(watcher->reply());
                      });
+}
+
+QDBusMessage busDriverCall(const char* member) {
+    return QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QLatin1String(member));
+}
+
+// `what` ends with the word that leads to "the system bus at …".
+void report(const char* what, const QString& errorName, const QString& errorMessage) {
+    qCWarning(lcBluez, "%s the system bus at %s: %s: %s", what,
+              qUtf8Printable(bluez::systemBusAddress()), qUtf8Printable(errorName),
+              qUtf8Printable(errorMessage));
 }
 
 }  // namespace
@@ -38,6 +56,14 @@ BlueZAdapterMonitor::BlueZAdapterMonitor(QDBusConnection bus,
 }
 
 void BlueZAdapterMonitor::start() {
+    if (!bus_.isConnected()) {
+        const QDBusError error = bus_.lastError();
+        report("cannot connect to", error.name(), error.message());
+        // Reported on a later turn, as every change is.
+        QMetaObject::invokeMethod(
+            this, [this] { setState(AdapterState::unreadable); }, Qt::QueuedConnection);
+        return;
+    }
     bus_.connect(bluez::serviceName, QString(), bluez::propertiesInterface,
                  QStringLiteral("PropertiesChanged"), this,
                  SLOT(onPropertiesChanged(QDBusMessage)));
@@ -45,34 +71,58 @@ void BlueZAdapterMonitor::start() {
         bus_.connect(bluez::serviceName, QStringLiteral("/"), bluez::objectManagerInterface,
                      QLatin1String(member), this, SLOT(onInterfacesChanged(QDBusMessage)));
     }
-    askOwner();
+    findOwner(Activation::allowed);
 }
 
-void BlueZAdapterMonitor::askOwner() {
+void BlueZAdapterMonitor::findOwner(Activation activation) {
     const std::uint64_t generation = ++generation_;
-    const QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                            QStringLiteral("/org/freedesktop/DBus"),
-                                                            QStringLiteral("org.freedesktop.DBus"),
-                                                            QStringLiteral("GetNameOwner"))
-                             << bluez::serviceName;
-    onReply(this, bus_.asyncCall(ask), [this, generation](const QDBusMessage& reply) {
+    onReply(this, bus_.asyncCall(busDriverCall("GetNameOwner") << bluez::serviceName),
+            [this, generation, activation](const QDBusMessage& reply) {
+                if (generation != generation_) {
+                    return;
+                }
+                if (reply.type() == QDBusMessage::ReplyMessage) {
+                    hasOwner_ = true;
+                    owner_ = reply.arguments().value(0).toString();
+                    queryAdapters();
+                    return;
+                }
+                hasOwner_ = false;
+                owner_.clear();
+                if (activation == Activation::allowed) {
+                    startBlueZ();
+                } else {
+                    cannotUse("BlueZ was started but does not own org.bluez on", reply,
+                              AdapterState::unreadable);
+                }
+            });
+}
+
+void BlueZAdapterMonitor::startBlueZ() {
+    // Asking for the name by itself starts nothing: the bus starts bluetoothd only on request,
+    // and answers at once when it has nothing that could.
+    const std::uint64_t generation = ++generation_;
+    const QDBusMessage start = busDriverCall("StartServiceByName")
+                               << bluez::serviceName << static_cast<uint>(0);
+    onReply(this, bus_.asyncCall(start), [this, generation](const QDBusMessage& reply) {
         if (generation != generation_) {
-            return;
+            return;  // the owner watch saw BlueZ come meanwhile and took over
         }
-        if (reply.type() != QDBusMessage::ReplyMessage) {
-            hasOwner_ = false;
-            owner_.clear();
-            setState(AdapterState::unknown);
-            return;
+        if (reply.type() == QDBusMessage::ReplyMessage) {
+            findOwner(Activation::done);
+        } else if (reply.errorName() == serviceUnknown) {
+            cannotUse("nothing can start org.bluez on", reply, AdapterState::unsupported);
+        } else {
+            cannotUse("starting org.bluez failed on", reply, AdapterState::unreadable);
         }
-        hasOwner_ = true;
-        owner_ = reply.arguments().value(0).toString();
-        queryAdapters();
     });
 }
 
 void BlueZAdapterMonitor::onOwnerChanged(const QString&, const QString& oldOwner,
                                          const QString& newOwner) {
+    if (oldOwner.isEmpty() && hasOwner_ && newOwner == owner_) {
+        return;  // the owner that a question of ours found already
+    }
     ++generation_;
     adapterPath_.clear();
     if (!oldOwner.isEmpty() || hasOwner_) {
@@ -83,6 +133,9 @@ void BlueZAdapterMonitor::onOwnerChanged(const QString&, const QString& oldOwner
     owner_ = newOwner;
     if (hasOwner_) {
         queryAdapters();
+    } else {
+        // Nobody may be about to bring it back: find out afresh, as at start.
+        findOwner(Activation::allowed);
     }
 }
 
@@ -100,9 +153,13 @@ void BlueZAdapterMonitor::queryAdapters() {
 
 void BlueZAdapterMonitor::takeObjects(const QDBusMessage& reply) {
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        // A name that went away meanwhile is the owner watch's business.
-        setState(reply.errorName() == accessDenied ? AdapterState::unauthorized
-                                                   : AdapterState::unknown);
+        // A name that went away meanwhile is the owner watch's business: its change made this
+        // reply stale.
+        if (reply.errorName() == accessDenied) {
+            cannotUse("BlueZ refuses to list its adapters on", reply, AdapterState::unauthorized);
+        } else {
+            cannotUse("BlueZ did not list its adapters on", reply, AdapterState::unreadable);
+        }
         return;
     }
     const auto objects = qdbus_cast<bluez::ManagedObjects>(reply.arguments().value(0));
@@ -149,6 +206,12 @@ void BlueZAdapterMonitor::onInterfacesChanged(const QDBusMessage& message) {
     if (touchesAdapter && (adapterPath_.isEmpty() || path == adapterPath_)) {
         queryAdapters();
     }
+}
+
+void BlueZAdapterMonitor::cannotUse(const char* what, const QDBusMessage& reply,
+                                    AdapterState state) {
+    report(what, reply.errorName(), reply.errorMessage());
+    setState(state);
 }
 
 void BlueZAdapterMonitor::setState(AdapterState state) {

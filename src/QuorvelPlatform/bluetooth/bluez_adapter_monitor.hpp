@@ -2,12 +2,19 @@
 
 // Follows the Bluetooth adapter through BlueZ: who owns the name org.bluez, which adapter its
 // object manager lists (the first by path, not a fixed hci0) and that adapter's Powered property.
-//   no owner of org.bluez                  -> unknown
-//   the owner went away                    -> resetting (a new owner is queried afresh)
+//   while that is being found out          -> unknown
+//   no owner of org.bluez                  -> BlueZ is started through D-Bus activation, as its
+//                                             own clients start it; the owner watch takes over
+//                                             once it owns the name
+//   nothing can start it (ServiceUnknown)  -> unsupported
+//   no system bus, BlueZ fails to start,
+//   or it fails to answer                  -> unreadable
+//   the owner went away                    -> resetting, then found out afresh as at start
 //   no adapter                             -> unsupported
 //   BlueZ refuses us (access denied)       -> unauthorized
 //   Powered false / true                   -> poweredOff / poweredOn
-// Every call is asynchronous; replies that an owner change made stale are dropped.
+// Every call is asynchronous; replies that an owner change made stale are dropped. Whatever the
+// bus answered instead of BlueZ is reported on quorvel.bluez, with the bus's address.
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
@@ -24,7 +31,8 @@ class BlueZAdapterMonitor final : public QObject {
     Q_OBJECT
 
 public:
-    // `changed` runs on every change of state, never from inside start().
+    // `changed` runs on every change of state, never from inside start(). `bus` is the system
+    // bus, where BlueZ lives.
     BlueZAdapterMonitor(QDBusConnection bus, std::function<void(AdapterState)> changed,
                         QObject* parent = nullptr);
 
@@ -41,9 +49,16 @@ private Q_SLOTS:
     void onInterfacesChanged(const QDBusMessage& message);
 
 private:
-    void askOwner();
+    // Whether a missing owner is started: only once per finding out, so that a BlueZ that starts
+    // without taking its name is not started again and again.
+    enum class Activation { allowed, done };
+
+    void findOwner(Activation activation);
+    void startBlueZ();
     void queryAdapters();
     void takeObjects(const QDBusMessage& reply);
+    // Reports what the bus answered in place of BlueZ and settles on `state`.
+    void cannotUse(const char* what, const QDBusMessage& reply, AdapterState state);
     void setState(AdapterState state);
 
     QDBusConnection bus_;

@@ -1,6 +1,7 @@
 #include "QuorvelPlatform/bluetooth/bluez_dbus.hpp"
 
 #include <QDBusMetaType>
+#include <QtGlobal>
 #include <mutex>
 
 namespace quorvel::bluetooth::bluez {
@@ -11,6 +12,11 @@ void registerDBusTypes() {
         qDBusRegisterMetaType<InterfaceMap>();
         qDBusRegisterMetaType<ManagedObjects>();
     });
+}
+
+QString systemBusAddress() {
+    const QString given = qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS");
+    return given.isEmpty() ? QStringLiteral("unix:path=/run/dbus/system_bus_socket") : given;
 }
 
 QString errorNameForWriteResult(AttResult result) {

@@ -19,6 +19,11 @@ using ManagedObjects = QMap<QDBusObjectPath, InterfaceMap>;  // a{oa{sa{sv}}}
 // Registers InterfaceMap and ManagedObjects with QtDBus; safe to call again.
 void registerDBusTypes();
 
+// Where the system bus is looked for, as libdbus looks (and so Qt): DBUS_SYSTEM_BUS_ADDRESS, else
+// the socket every Debian system bus listens on. For reports: the address is the first thing to
+// check when BlueZ cannot be reached.
+QString systemBusAddress();
+
 inline const QString serviceName = QStringLiteral("org.bluez");
 inline const QString adapterInterface = QStringLiteral("org.bluez.Adapter1");
 inline const QString gattManagerInterface = QStringLiteral("org.bluez.GattManager1");

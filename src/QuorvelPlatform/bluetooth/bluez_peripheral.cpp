@@ -14,11 +14,22 @@ namespace {
 
 constexpr int leastAttMtu = 23;
 
-std::string errorText(const QString& what, const QDBusMessage& reply) {
-    return (what + QStringLiteral(": ") + reply.errorName() + QStringLiteral(": ") +
-            reply.errorMessage())
-        .toStdString();
+// What the user reads in the Bluetooth status, and in the failure of an unlock request that the
+// failure ends. The cause goes to standard error.
+const std::string serviceNotRegistered = "BluetoothのサービスをBlueZに登録できませんでした";
+const std::string advertisingNotStarted = "Bluetoothのアドバタイズを開始できませんでした";
+
+// Reports why publishing failed; returns the text for the user.
+std::string publishingFailed(const std::string& forUser, const char* what, const QString& cause) {
+    qCWarning(lcBluez, "%s: %s", what, qUtf8Printable(cause));
+    return forUser;
 }
+
+QString errorOf(const QDBusMessage& reply) {
+    return reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
+}
+
+const QString notPoweredOn = QStringLiteral("the adapter is not powered on");
 
 bool isRegistrationReply(const QDBusMessage& reply) {
     return reply.type() == QDBusMessage::ReplyMessage;
@@ -31,7 +42,9 @@ BlueZPeripheral::BlueZPeripheral(QDBusConnection bus, QString objectRoot)
       objectRoot_(std::move(objectRoot)),
       monitor_(bus_, [this](AdapterState state) { adapterStateChanged(state); }) {
     bluez::registerDBusTypes();
-    if (!(bus_.connectionCapabilities() & QDBusConnection::UnixFileDescriptorPassing)) {
+    // A bus that is not there passes nothing either; the adapter watch names that cause.
+    if (bus_.isConnected() &&
+        !(bus_.connectionCapabilities() & QDBusConnection::UnixFileDescriptorPassing)) {
         qCWarning(lcBluez, "the system bus does not pass file descriptors: no phone can subscribe");
     }
     monitor_.start();
@@ -101,9 +114,9 @@ void BlueZPeripheral::adapterStateChanged(AdapterState state) {
 void BlueZPeripheral::addService(const GattServiceLayout& layout) {
     removeAllServices();
     if (monitor_.state() != AdapterState::poweredOn || monitor_.adapterPath().isEmpty()) {
-        callLater([](BlePeripheralDelegate& d) {
-            d.serviceAdded(std::string("Bluetooth adapter is not powered on"));
-        });
+        const std::string error = publishingFailed(
+            serviceNotRegistered, "cannot register the GATT application", notPoweredOn);
+        callLater([error](BlePeripheralDelegate& d) { d.serviceAdded(error); });
         return;
     }
     layout_ = layout;
@@ -118,9 +131,9 @@ void BlueZPeripheral::addService(const GattServiceLayout& layout) {
     QString exportError;
     if (!application_->exportObjects(exportError)) {
         application_.reset();
-        callLater([error = exportError.toStdString()](BlePeripheralDelegate& d) {
-            d.serviceAdded(error);
-        });
+        const std::string error = publishingFailed(
+            serviceNotRegistered, "cannot export the GATT application", exportError);
+        callLater([error](BlePeripheralDelegate& d) { d.serviceAdded(error); });
         return;
     }
     callAdapter(bluez::gattManagerInterface, QStringLiteral("RegisterApplication"), path,
@@ -136,7 +149,8 @@ void BlueZPeripheral::addService(const GattServiceLayout& layout) {
                     if (!isRegistrationReply(reply)) {
                         application_.reset();
                         const std::string error =
-                            errorText(QStringLiteral("RegisterApplication"), reply);
+                            publishingFailed(serviceNotRegistered,
+                                             "BlueZ refused RegisterApplication", errorOf(reply));
                         callLater([error](BlePeripheralDelegate& d) { d.serviceAdded(error); });
                         return;
                     }
@@ -160,9 +174,9 @@ void BlueZPeripheral::removeAllServices() {
 void BlueZPeripheral::startAdvertising(const std::string& serviceUUID) {
     stopAdvertising();
     if (monitor_.state() != AdapterState::poweredOn || monitor_.adapterPath().isEmpty()) {
-        callLater([](BlePeripheralDelegate& d) {
-            d.advertisingStarted(std::string("Bluetooth adapter is not powered on"));
-        });
+        const std::string error =
+            publishingFailed(advertisingNotStarted, "cannot advertise", notPoweredOn);
+        callLater([error](BlePeripheralDelegate& d) { d.advertisingStarted(error); });
         return;
     }
     const std::uint64_t generation = ++advertisementGeneration_;
@@ -171,9 +185,9 @@ void BlueZPeripheral::startAdvertising(const std::string& serviceUUID) {
         bluetoothd(), serviceUUID, [this, generation] { advertisementReleased(generation); });
     if (!bus_.registerVirtualObject(path, advertisement_.get())) {
         advertisement_.reset();
-        callLater([error = bus_.lastError().message().toStdString()](BlePeripheralDelegate& d) {
-            d.advertisingStarted(error);
-        });
+        const std::string error = publishingFailed(
+            advertisingNotStarted, "cannot export the advertisement", bus_.lastError().message());
+        callLater([error](BlePeripheralDelegate& d) { d.advertisingStarted(error); });
         return;
     }
     advertisementPath_ = path;
@@ -192,7 +206,8 @@ void BlueZPeripheral::startAdvertising(const std::string& serviceUUID) {
                 advertising_ = Advertising::idle;
                 bus_.unregisterObject(advertisementPath_);
                 advertisement_.reset();
-                const std::string error = errorText(QStringLiteral("RegisterAdvertisement"), reply);
+                const std::string error = publishingFailed(
+                    advertisingNotStarted, "BlueZ refused RegisterAdvertisement", errorOf(reply));
                 callLater([error](BlePeripheralDelegate& d) { d.advertisingStarted(error); });
                 return;
             }

@@ -36,7 +36,7 @@ out=$(readlink /proc/$$/fd/1)
 err=$(readlink /proc/$$/fd/2)
 echo "$out" > "$here/stdout.tmp" && mv "$here/stdout.tmp" "$here/stdout"
 echo "$err" > "$here/stderr.tmp" && mv "$here/stderr.tmp" "$here/stderr"
-echo noise; echo noise >&2
+echo noise
 cat > /dev/null
 echo eof > "$here/eof"
 )";
@@ -65,7 +65,9 @@ TEST_F(BluetoothBridgeDaemonProcessTest, ArgumentsNameTheApplicationProcess) {
               (std::vector<std::string>{"--ble-bridge-daemon", "--parent-pid", "4321"}));
 }
 
-TEST_F(BluetoothBridgeDaemonProcessTest, StartsTheDaemonOnceWithItsOutputDiscarded) {
+// Its standard output is discarded; its standard error is the application's own, where a
+// terminal or the session's journal keeps its reports.
+TEST_F(BluetoothBridgeDaemonProcessTest, StartsTheDaemonOnceWithOutputDiscardedAndOurErrors) {
     installFakeDaemon();
     {
         BluetoothBridgeDaemonProcess daemon(folder_);
@@ -78,7 +80,7 @@ TEST_F(BluetoothBridgeDaemonProcessTest, StartsTheDaemonOnceWithItsOutputDiscard
         EXPECT_EQ(read("args"),
                   "--ble-bridge-daemon\n--parent-pid\n" + std::to_string(::getpid()) + "\n");
         EXPECT_EQ(read("stdout"), "/dev/null\n");
-        EXPECT_EQ(read("stderr"), "/dev/null\n");
+        EXPECT_EQ(read("stderr"), fs::read_symlink("/proc/self/fd/2").string() + "\n");
         EXPECT_EQ(read("input"), "open\n") << "the pipe stays open while the launcher lives";
         EXPECT_FALSE(exists("eof"));
         EXPECT_TRUE(daemon.isRunning());

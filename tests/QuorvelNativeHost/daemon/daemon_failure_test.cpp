@@ -1,6 +1,6 @@
 // The daemon program names each failure of the mailbox's requests on its standard error: which
-// request or file, what was being done, and the error. The application sends that output to the
-// null device, so the program is started here on its own, as the application starts it.
+// request or file, what was being done, and the error. The program is started here on its own,
+// as the application starts it, with its standard error a pipe of the test's.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,15 +23,6 @@ namespace quorvel::daemon {
 namespace {
 
 using testkit::runLoopUntil;
-
-// Everything readable on `fd` until its writers are gone.
-std::string readToEnd(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(got));
-    return text;
-}
 
 TEST(DaemonFailureRobustness, EveryFailedRequestAndUnreadableMailboxIsNamedOnStandardError) {
     struct Case {
@@ -90,7 +81,7 @@ TEST(DaemonFailureRobustness, EveryFailedRequestAndUnreadableMailboxIsNamedOnSta
         ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
         ASSERT_EQ(::pipe2(errors, O_CLOEXEC), 0);
         const pid_t daemon =
-            startDaemon({"--ble-bridge-daemon"}, input[0], std::nullopt, errors[1]);
+            startDaemon({"--ble-bridge-daemon"}, input[0], {.stderrFd = errors[1]});
         ::close(input[0]);
         ::close(errors[1]);
         EXPECT_TRUE(runLoopUntil(c.done));

@@ -5,6 +5,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -46,32 +47,50 @@ inline bool denyProcessDescriptors() {
            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
-// Starts the daemon with `arguments` and `stdinFd` as its standard input; output is discarded.
-// With `softOpenFileLimit` the daemon starts with that soft limit of open files (the hard limit
-// stays), as a desktop session may start it. With `stderrFd` its standard error goes there.
+// How a daemon is started besides its arguments and its standard input.
+struct DaemonStart {
+    // The soft limit of open files it starts with (the hard limit stays), as a desktop session
+    // may start it.
+    std::optional<rlim_t> softOpenFileLimit{};
+    // Where its standard error goes; by default the test's own.
+    int stderrFd = -1;
+    // Its standard output and error closed, as a careless launcher may leave them.
+    bool outputsClosed = false;
+    // The system bus it is given (DBUS_SYSTEM_BUS_ADDRESS), in place of the test's.
+    std::optional<std::string> systemBusAddress{};
+    ProcessDescriptors descriptors = ProcessDescriptors::available;
+};
+
+// Starts the daemon with `arguments` and `stdinFd` as its standard input; its standard output is
+// discarded.
 inline pid_t startDaemon(const std::vector<std::string>& arguments, int stdinFd,
-                         std::optional<rlim_t> softOpenFileLimit = std::nullopt, int stderrFd = -1,
-                         ProcessDescriptors descriptors = ProcessDescriptors::available) {
+                         const DaemonStart& how = {}) {
     std::vector<char*> argv{const_cast<char*>(QUORVEL_NATIVE_HOST)};
     for (const auto& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (softOpenFileLimit) {
+        if (how.softOpenFileLimit) {
             rlimit limit{};
             ::getrlimit(RLIMIT_NOFILE, &limit);
-            limit.rlim_cur = *softOpenFileLimit;
+            limit.rlim_cur = *how.softOpenFileLimit;
             if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
                 ::_exit(126);
         }
-        if (descriptors == ProcessDescriptors::missing && !denyProcessDescriptors())
+        if (how.descriptors == ProcessDescriptors::missing && !denyProcessDescriptors())
             ::_exit(126);
+        if (how.systemBusAddress)
+            ::setenv("DBUS_SYSTEM_BUS_ADDRESS", how.systemBusAddress->c_str(), 1);
         ::dup2(stdinFd, STDIN_FILENO);
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, STDOUT_FILENO);
-        if (stderrFd >= 0)
-            ::dup2(stderrFd, STDERR_FILENO);
+        if (how.stderrFd >= 0)
+            ::dup2(how.stderrFd, STDERR_FILENO);
+        if (how.outputsClosed) {
+            ::close(STDOUT_FILENO);
+            ::close(STDERR_FILENO);
+        }
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
@@ -89,6 +108,15 @@ inline int waitForExit(pid_t pid) {
 
 inline void waitForFile(const std::filesystem::path& path) {
     ASSERT_TRUE(testkit::pollUntil([&] { return std::filesystem::exists(path); }, patience));
+}
+
+// Everything readable on `fd` until its writers are gone.
+inline std::string readToEnd(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    return text;
 }
 
 inline int nullInput() {

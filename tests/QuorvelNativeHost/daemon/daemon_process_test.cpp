@@ -76,7 +76,7 @@ TEST(DaemonProcess, WithoutProcessDescriptorsTheDaemonServesUntilEndOfInput) {
     ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
     const pid_t daemon =
         startDaemon({"--ble-bridge-daemon", "--parent-pid", std::to_string(::getpid())}, pipeFds[0],
-                    std::nullopt, -1, ProcessDescriptors::missing);
+                    {.descriptors = ProcessDescriptors::missing});
     ::close(pipeFds[0]);
     waitForFile(home.stateFolder() / "ble-bridge-state.json");
     EXPECT_EQ(::waitpid(daemon, nullptr, WNOHANG), 0);

@@ -1,7 +1,8 @@
 // The daemon over a mailbox of hundreds of pending unlock requests, started as a desktop may
-// start it (a soft limit of 256 open files) on a machine without Bluetooth: it stays up, keeps
-// serving new requests and ends with status 0 at the end of its input, and a second start over
-// the same mailbox does the same.
+// start it (a soft limit of 256 open files) on a machine whose Bluetooth is on but whose phone
+// is not near: it stays up, keeps serving new requests and ends with status 0 at the end of its
+// input, and a second start over the same mailbox does the same. (Without Bluetooth the requests
+// would not wait: they fail at once.)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,6 +23,7 @@
 #include "QuorvelShared/support/json_reader.hpp"
 #include "QuorvelShared/support/json_writer.hpp"
 #include "QuorvelShared/support/notifications.hpp"
+#include "bluez/fake_bluez.hpp"
 #include "bus/private_bus.hpp"
 #include "daemon_process_support.hpp"
 #include "testkit/child_process.hpp"
@@ -116,7 +118,7 @@ protected:
         ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
         const pid_t daemon =
             startDaemon({"--ble-bridge-daemon", "--parent-pid", std::to_string(::getpid())},
-                        input[0], desktopSoftLimit);
+                        input[0], {.softOpenFileLimit = desktopSoftLimit});
         ::close(input[0]);
 
         // It raised its soft limit to the hard one at start.
@@ -136,7 +138,7 @@ protected:
             bigPatienceMs));
         EXPECT_TRUE(running(daemon));
 
-        // A new request is served while the others wait: with nobody to deliver to, its one
+        // A new request is served while the others wait: with no phone to deliver to, its one
         // second runs out.
         const std::string fresh = "fresh-" + label;
         BLELocalBridgeStore::saveRequest({fresh, unlockRequest(fresh), 1});
@@ -160,9 +162,11 @@ protected:
     }
 
     testkit::TempXdgHome home;
-    // Requests notifications of its own, and a system bus where no BlueZ ever appears.
+    // Requests notifications of its own, and a system bus where bluetoothd runs with its adapter
+    // on and no phone ever subscribes.
     quorvel::testing::PrivateBus sessionBus{quorvel::testing::PrivateBus::Kind::session};
     quorvel::testing::PrivateBus systemBus{quorvel::testing::PrivateBus::Kind::system};
+    quorvel::testing::FakeBlueZ bluez{QString::fromStdString(systemBus.address())};
 };
 
 TEST_F(LargeMailbox, TheDaemonStaysUpServesAndEndsInOrderOverHundredsOfPendingRequests) {

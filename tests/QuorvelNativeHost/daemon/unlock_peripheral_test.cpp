@@ -40,6 +40,8 @@ TEST_F(PeripheralTest, AdapterStateTable) {
         {AdapterState::unauthorized, BluetoothLinkState::unauthorized,
          "MacでBluetoothが許可されていません", true},
         {AdapterState::poweredOff, BluetoothLinkState::off, "MacのBluetoothがオフです", true},
+        {AdapterState::unreadable, BluetoothLinkState::error, "Bluetoothの状態を取得できません",
+         true},
     };
     for (const auto& c : cases) {
         UnlockWaiter waiter;
@@ -114,6 +116,49 @@ TEST_F(PeripheralTest, SubscriptionsAreKeptOncePerCentralAndOnlyForTheNotifyChar
     fake.unsubscribe("tablet", notifyUUID);
     EXPECT_EQ(peripheral->snapshot().status, BluetoothLinkState::advertising);
     EXPECT_EQ(peripheral->snapshot().detail, "iPhoneとの接続が切れました。再接続を待っています");
+}
+
+// A request that comes while the adapter's state already says that Bluetooth cannot be used
+// fails at once, as the state's change failed the requests pending then: no phone can be reached,
+// and the delivery checks would only end it half a minute later as undelivered. The status file
+// keeps the state's status. While the state is still being found out, the request waits as ever.
+TEST_F(PeripheralTest, ARequestWhileBluetoothCannotBeUsedFailsAtOnceAndLeavesTheStatus) {
+    start();
+    const struct {
+        AdapterState state;
+        bool failsAtOnce;
+    } cases[] = {
+        {AdapterState::unsupported, true}, {AdapterState::unauthorized, true},
+        {AdapterState::poweredOff, true},  {AdapterState::unreadable, true},
+        {AdapterState::unknown, false},    {AdapterState::resetting, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.state));
+        fake.setState(c.state);
+        const auto statusBefore = statusFile();
+        poster.clear();
+        UnlockWaiter waiter;
+        peripheral->requestUnlock(unlockRequest("r"), 600, waiter.completion());
+        EXPECT_EQ(waiter.done(), c.failsAtOnce);
+        if (c.failsAtOnce) {
+            EXPECT_EQ(waiter.failure(), "bluetooth_unavailable");
+            EXPECT_FALSE(peripheral->isPending("r"));
+            EXPECT_TRUE(peripheral->deliveryRecoveryState().activeMessages().empty());
+            EXPECT_EQ(statusFile(), statusBefore);
+            EXPECT_TRUE(poster.posted().empty()) << "a status was written";
+            // Its delivery check, had one been set, would have come by now.
+            runPastBootClock(fastDelivery().deliveryCheckSeconds * 2);
+            EXPECT_EQ(statusFile(), statusBefore);
+        } else {
+            EXPECT_TRUE(peripheral->isPending("r"));
+            EXPECT_EQ(statusFile()->status, BluetoothLinkState::waiting);
+            fake.setState(AdapterState::poweredOff);  // ends the request before the next row
+            EXPECT_EQ(waiter.failure(), "bluetooth_unavailable");
+        }
+        fake.setState(AdapterState::poweredOn);
+        ASSERT_TRUE(runLoopUntil(
+            [&] { return peripheral->snapshot().status == BluetoothLinkState::advertising; }));
+    }
 }
 
 // The phone's subscription may end after the adapter's new state was reported (the radio's

@@ -53,9 +53,11 @@ TEST_F(BlueZFixture, LossAndReturnOfBlueZGiveResettingThenOnAndAFreshRegistratio
     ASSERT_TRUE(testkit::runLoopUntil(
         [&] { return simulated.subscribed() && delegate.subscribed.size() == 1; }));
 
+    // The test's bus has nothing that could start bluetoothd again: once it went, that is
+    // found out as at start.
     bluez->releaseName();
     ASSERT_TRUE(
-        testkit::runLoopUntil([&] { return delegate.states.back() == AdapterState::resetting; }));
+        testkit::runLoopUntil([&] { return delegate.states.back() == AdapterState::unsupported; }));
     EXPECT_FALSE(peripheral->isAdvertising());
     ASSERT_TRUE(testkit::runLoopUntil([&] { return delegate.unsubscribed.size() == 1; }));
 
@@ -66,7 +68,7 @@ TEST_F(BlueZFixture, LossAndReturnOfBlueZGiveResettingThenOnAndAFreshRegistratio
     }));
     EXPECT_EQ(withoutFirstUnknown(delegate.states),
               (std::vector<AdapterState>{AdapterState::poweredOn, AdapterState::resetting,
-                                         AdapterState::poweredOn}));
+                                         AdapterState::unsupported, AdapterState::poweredOn}));
     // The new bluetoothd knows only what we registered with it.
     EXPECT_TRUE(bluez->application().has_value());
     EXPECT_TRUE(bluez->advertisement().has_value());
@@ -102,11 +104,16 @@ protected:
     std::unique_ptr<bluetooth::BlueZPeripheral> peripheral;
 };
 
-TEST_F(StartState, WithoutBlueZTheStateStaysUnknownUntilItAppears) {
+// Nothing owns org.bluez and the test's bus has nothing that could start it, as where BlueZ is
+// not installed: the state is unsupported once the bus has said so, not unknown for good; and
+// a bluetoothd that comes later is taken up.
+TEST_F(StartState, WithoutBlueZAndNothingToStartItTheStateIsUnsupportedUntilItAppears) {
     start();
-    ASSERT_TRUE(testkit::runLoopUntil([&] { return !delegate.states.empty(); }));
-    testkit::runLoopUntil([] { return false; }, 200);
-    EXPECT_EQ(delegate.states, std::vector<AdapterState>{AdapterState::unknown});
+    ASSERT_TRUE(testkit::runLoopUntil([&] {
+        return !delegate.states.empty() && delegate.states.back() != AdapterState::unknown;
+    }));
+    EXPECT_EQ(delegate.states.back(), AdapterState::unsupported);
+    EXPECT_EQ(peripheral->state(), AdapterState::unsupported);
     bluez = std::make_unique<FakeBlueZ>(QString::fromStdString(privateSystemBusAddress));
     ASSERT_TRUE(
         testkit::runLoopUntil([&] { return delegate.states.back() == AdapterState::poweredOn; }));

@@ -21,6 +21,7 @@
 #include "bluez/daemon_process.hpp"
 #include "bluez/phone_protocol.hpp"
 #include "bluez_test_support.hpp"
+#include "testkit/link_status_wait.hpp"
 #include "testkit/temp_xdg.hpp"
 
 #ifdef QUORVEL_NATIVE_HOST
@@ -232,49 +233,32 @@ TEST_F(DaemonEndToEnd, PairingApprovalForTheOfferWritesTheLinkFile) {
     EXPECT_TRUE(waitForService(BLELocalAdvertisementIdentity::serviceUUID(macDeviceId)));
 }
 
-// Until the status file holds this status word and detail; a failure tells what it held.
-::testing::AssertionResult waitForStatus(const std::string& status, const std::string& detail) {
-    std::string held = "no file";
-    if (testkit::runLoopUntil([&] {
-            try {
-                const auto snapshot = BLELocalConnectionStore::load();
-                held = snapshot ? snapshot->status.word() + " / " + snapshot->detail.value_or("")
-                                : std::string("no file");
-                return snapshot && snapshot->status.word() == status && snapshot->detail == detail;
-            } catch (const std::exception& error) {
-                held = std::string("a file that does not load: ") + error.what();
-                return false;
-            }
-        })) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "the status file holds " << held;
-}
-
 TEST_F(DaemonEndToEnd, AdapterOffAndBlueZRestartShowInTheStatusFileAndRegisterAfresh) {
     saveLink();
     startDaemon();
     const std::string service = BLELocalAdvertisementIdentity::serviceUUID(macDeviceId);
     ASSERT_TRUE(waitForService(service));
-    ASSERT_TRUE(waitForStatus("advertising", "iPhoneを待っています"));
+    ASSERT_TRUE(testkit::waitForStatus("advertising", "iPhoneを待っています"));
     connectPhone();
-    ASSERT_TRUE(waitForStatus(
+    ASSERT_TRUE(testkit::waitForStatus(
         "connected",
         "iPhoneからのBluetooth応答履歴あり。現在の到達は解除申請の送信時に確認します"));
 
     bluez->setPowered(false);
-    ASSERT_TRUE(waitForStatus("off", "MacのBluetoothがオフです"));
+    ASSERT_TRUE(testkit::waitForStatus("off", "MacのBluetoothがオフです"));
     bluez->setPowered(true);
     ASSERT_TRUE(testkit::runLoopUntil([&] { return bluez->applicationRegistrations() == 2; }));
     ASSERT_TRUE(waitForService(service));
-    ASSERT_TRUE(waitForStatus("advertising", "iPhoneを待っています"));
+    ASSERT_TRUE(testkit::waitForStatus("advertising", "iPhoneを待っています"));
 
+    // bluetoothd goes, and nothing on this bus can start it again: after "starting" (its
+    // restart) the daemon finds that out as at its start, rather than wait for it for good.
     bluez->releaseName();
-    ASSERT_TRUE(waitForStatus("starting", "Bluetoothを再準備中"));
+    ASSERT_TRUE(testkit::waitForStatus("unsupported", "このMacはBluetooth LEに対応していません"));
     bluez->claimName();
     ASSERT_TRUE(testkit::runLoopUntil([&] { return bluez->applicationRegistrations() == 3; }));
     ASSERT_TRUE(waitForService(service));
-    ASSERT_TRUE(waitForStatus("advertising", "iPhoneを待っています"));
+    ASSERT_TRUE(testkit::waitForStatus("advertising", "iPhoneを待っています"));
     EXPECT_TRUE(bluez->problems().isEmpty()) << bluez->problems().join("; ").toStdString();
 }
 
@@ -288,7 +272,7 @@ TEST_F(DaemonForeignCallerRobustness, AForeignReleaseChangesNothingAndThePhoneSt
     startDaemon();
     ASSERT_TRUE(waitForService(BLELocalAdvertisementIdentity::serviceUUID(macDeviceId)));
     connectPhone();
-    ASSERT_TRUE(waitForStatus(
+    ASSERT_TRUE(testkit::waitForStatus(
         "connected",
         "iPhoneからのBluetooth応答履歴あり。現在の到達は解除申請の送信時に確認します"));
     const auto status = BLELocalConnectionStore::load();

@@ -80,16 +80,52 @@ TEST_F(BlueZFixture, NewIdentityReplacesTheRegisteredApplication) {
     EXPECT_TRUE(bluez->problems().isEmpty()) << bluez->problems().join("; ").toStdString();
 }
 
-TEST_F(BlueZFixture, AddingTheServiceWhilePoweredOffIsAnsweredWithAnError) {
+// A service or an advertisement that cannot be published is answered with a sentence for the
+// user, which the daemon writes into the Bluetooth status; the cause, in BlueZ's or our words,
+// goes to standard error.
+TEST_F(BlueZFixture, PublishingThatFailsIsAnsweredForTheUserAndItsCauseReported) {
+    const std::string serviceText = "BluetoothのサービスをBlueZに登録できませんでした";
+    const std::string advertisingText = "Bluetoothのアドバタイズを開始できませんでした";
+    struct Case {
+        const char* name;
+        bool poweredOff;
+        bool advertise;  // else the service is added
+        GattServiceLayout layout;
+        const std::string& answer;
+        std::string report;
+    };
+    GattServiceLayout refused = testLayout();
+    refused.serviceUUID = "00001800-0000-1000-8000-00805f9b34fb";  // bluetoothd keeps this one
+    const Case cases[] = {
+        {"a service while powered off", true, false, testLayout(), serviceText,
+         "quorvel.bluez: cannot register the GATT application: the adapter is not powered on\n"},
+        {"advertising while powered off", true, true, testLayout(), advertisingText,
+         "quorvel.bluez: cannot advertise: the adapter is not powered on\n"},
+        {"a service BlueZ refuses", false, false, refused, serviceText,
+         "quorvel.bluez: BlueZ refused RegisterApplication: org.bluez.Error.Failed: "},
+    };
     ASSERT_TRUE(waitForPublication());
-    bluez->setPowered(false);
-    ASSERT_TRUE(
-        testkit::runLoopUntil([&] { return peripheral->state() == AdapterState::poweredOff; }));
     delegate.publishing = nullptr;
-    const std::size_t before = delegate.servicesAdded.size();
-    peripheral->addService(delegate.layout);
-    ASSERT_TRUE(testkit::runLoopUntil([&] { return delegate.servicesAdded.size() == before + 1; }));
-    EXPECT_TRUE(delegate.servicesAdded.back().has_value());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bluez->setPowered(!c.poweredOff);
+        const AdapterState state =
+            c.poweredOff ? AdapterState::poweredOff : AdapterState::poweredOn;
+        ASSERT_TRUE(testkit::runLoopUntil([&] { return peripheral->state() == state; }));
+        const auto& answers = c.advertise ? delegate.advertisingStarts : delegate.servicesAdded;
+        const std::size_t before = answers.size();
+        ::testing::internal::CaptureStderr();
+        if (c.advertise) {
+            peripheral->startAdvertising(c.layout.serviceUUID);
+        } else {
+            peripheral->addService(c.layout);
+        }
+        const bool answered = testkit::runLoopUntil([&] { return answers.size() == before + 1; });
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(answers.back(), c.answer);
+        EXPECT_NE(errors.find(c.report), std::string::npos) << errors;
+    }
 }
 
 }  // namespace
