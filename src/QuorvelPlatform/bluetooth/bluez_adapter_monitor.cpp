@@ -45,10 +45,12 @@ void report(const char* what, const QString& errorName, const QString& errorMess
 }  // namespace
 
 BlueZAdapterMonitor::BlueZAdapterMonitor(QDBusConnection bus,
-                                         std::function<void(AdapterState)> changed, QObject* parent)
+                                         std::function<void(AdapterState)> changed,
+                                         std::filesystem::path kernelAdapters, QObject* parent)
     : QObject(parent),
       bus_(std::move(bus)),
       changed_(std::move(changed)),
+      kernelAdapters_(std::move(kernelAdapters)),
       watcher_(bluez::serviceName, bus_, QDBusServiceWatcher::WatchForOwnerChange) {
     bluez::registerDBusTypes();
     connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
@@ -99,23 +101,34 @@ void BlueZAdapterMonitor::findOwner(Activation activation) {
 }
 
 void BlueZAdapterMonitor::startBlueZ() {
+    // Without an adapter bluetoothd's unit does not start, and the bus answers only when it gives
+    // up waiting for it: the kernel says at once what is true. The start is still asked, so that
+    // a bluetoothd that does start (an adapter plugged in meanwhile) is taken over as ever.
+    const bool kernelHasAdapter = kernelListsAdapter(kernelAdapters_);
+    if (!kernelHasAdapter) {
+        qCWarning(lcBluez, "the kernel lists no Bluetooth adapter in %s", kernelAdapters_.c_str());
+        setState(AdapterState::unsupported);
+    }
     // Asking for the name by itself starts nothing: the bus starts bluetoothd only on request,
     // and answers at once when it has nothing that could.
     const std::uint64_t generation = ++generation_;
     const QDBusMessage start = busDriverCall("StartServiceByName")
                                << bluez::serviceName << static_cast<uint>(0);
-    onReply(this, bus_.asyncCall(start), [this, generation](const QDBusMessage& reply) {
-        if (generation != generation_) {
-            return;  // the owner watch saw BlueZ come meanwhile and took over
-        }
-        if (reply.type() == QDBusMessage::ReplyMessage) {
-            findOwner(Activation::done);
-        } else if (reply.errorName() == serviceUnknown) {
-            cannotUse("nothing can start org.bluez on", reply, AdapterState::unsupported);
-        } else {
-            cannotUse("starting org.bluez failed on", reply, AdapterState::unreadable);
-        }
-    });
+    onReply(this, bus_.asyncCall(start),
+            [this, generation, kernelHasAdapter](const QDBusMessage& reply) {
+                if (generation != generation_) {
+                    return;  // the owner watch saw BlueZ come meanwhile and took over
+                }
+                if (reply.type() == QDBusMessage::ReplyMessage) {
+                    findOwner(Activation::done);
+                } else if (reply.errorName() == serviceUnknown) {
+                    cannotUse("nothing can start org.bluez on", reply, AdapterState::unsupported);
+                } else {
+                    cannotUse(
+                        "starting org.bluez failed on", reply,
+                        kernelHasAdapter ? AdapterState::unreadable : AdapterState::unsupported);
+                }
+            });
 }
 
 void BlueZAdapterMonitor::onOwnerChanged(const QString&, const QString& oldOwner,

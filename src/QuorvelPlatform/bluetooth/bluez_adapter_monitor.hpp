@@ -6,7 +6,8 @@
 //   no owner of org.bluez                  -> BlueZ is started through D-Bus activation, as its
 //                                             own clients start it; the owner watch takes over
 //                                             once it owns the name
-//   nothing can start it (ServiceUnknown)  -> unsupported
+//   nothing can start it (ServiceUnknown),
+//   or the kernel lists no adapter         -> unsupported (at once, while the start is asked)
 //   no system bus, BlueZ fails to start,
 //   or it fails to answer                  -> unreadable
 //   the owner went away                    -> resetting, then found out afresh as at start
@@ -21,9 +22,11 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 
 #include "QuorvelPlatform/bluetooth/ble_peripheral.hpp"
+#include "QuorvelPlatform/bluetooth/kernel_adapters.hpp"
 
 namespace quorvel::bluetooth {
 
@@ -32,8 +35,9 @@ class BlueZAdapterMonitor final : public QObject {
 
 public:
     // `changed` runs on every change of state, never from inside start(). `bus` is the system
-    // bus, where BlueZ lives.
+    // bus, where BlueZ lives; `kernelAdapters` the kernel's list of Bluetooth adapters.
     BlueZAdapterMonitor(QDBusConnection bus, std::function<void(AdapterState)> changed,
+                        std::filesystem::path kernelAdapters = kernelAdapterFolder,
                         QObject* parent = nullptr);
 
     void start();
@@ -63,6 +67,7 @@ private:
 
     QDBusConnection bus_;
     std::function<void(AdapterState)> changed_;
+    std::filesystem::path kernelAdapters_;
     QDBusServiceWatcher watcher_;
     AdapterState state_ = AdapterState::unknown;
     QString adapterPath_;

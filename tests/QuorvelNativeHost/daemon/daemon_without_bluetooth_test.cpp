@@ -1,6 +1,7 @@
 // The daemon program where bluetoothd is not running: nothing on the system bus can start it
-// (BlueZ is not installed), the bus starts it but it ends at once, there is no system bus at all,
-// or the bus starts it on request (as a desktop's does when no adapter was there at boot). The
+// (BlueZ is not installed), the bus starts it but it ends at once (with no adapter in the kernel,
+// a computer without Bluetooth, that is said at once), there is no system bus at all, or the bus
+// starts it on request (a desktop's bluetoothd often runs only once something asks for it). The
 // status file says which as soon as the bus has answered, never "starting" for good, and the
 // daemon's standard error names the bus and what it answered. An unlock request then fails at
 // once as "bluetooth_unavailable", not after the phone's delivery checks as undelivered; a
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "QuorvelPlatform/bluetooth/kernel_adapters.hpp"
 #include "QuorvelPlatform/notifications/dbus_notification_poster.hpp"
 #include "QuorvelShared/bridge/ble_local_bridge_store.hpp"
 #include "QuorvelShared/bridge/ble_local_connection_store.hpp"
@@ -59,6 +61,7 @@ std::optional<std::string> unlockFailure(const std::string& requestId) {
 }
 
 TEST(DaemonWithoutBluetooth, TheStatusSaysWhyAtOnceAndAnUnlockFailsAsBluetoothUnavailable) {
+    const bool kernelHasAdapter = bluetooth::kernelListsAdapter();
     struct Case {
         const char* name;
         // The system bus: none at all, one without org.bluez, or one that starts `program` for
@@ -78,8 +81,10 @@ TEST(DaemonWithoutBluetooth, TheStatusSaysWhyAtOnceAndAnUnlockFailsAsBluetoothUn
         {"nothing on the bus can start BlueZ", Case::Bus::withoutBlueZ, nullptr, "unsupported",
          unsupportedDetail, "quorvel.bluez: nothing can start org.bluez on the system bus at ",
          "org.freedesktop.DBus.Error.ServiceUnknown"},
+        // Without an adapter in this computer's kernel, that is what the daemon says instead.
         {"the bus starts a bluetoothd that ends at once", Case::Bus::startsProgram, "/bin/false",
-         "error", unreadableDetail,
+         kernelHasAdapter ? "error" : "unsupported",
+         kernelHasAdapter ? unreadableDetail : unsupportedDetail,
          "quorvel.bluez: starting org.bluez failed on the system bus at ",
          "org.freedesktop.DBus.Error.Spawn.ChildExited"},
     };
