@@ -7,11 +7,8 @@
 
 #include <QLabel>
 
-#include "QuorvelMac/model/model_fixture.hpp"
-#include "QuorvelMac/shell/quorvel_mac_app.hpp"
-#include "QuorvelMac/shell/shell_x11_fixture.hpp"
+#include "QuorvelMac/shell/main_window_app_fixture.hpp"
 #include "QuorvelMac/ui/settings/settings_window.hpp"
-#include "QuorvelMac/ui/user_interface.hpp"
 #include "testkit/qt_wait.hpp"
 
 namespace quorvel {
@@ -19,22 +16,8 @@ namespace {
 
 using namespace shelltest;
 
-class WindowPlacementTest : public modeltest::ModelTest, protected X11Scene {
+class WindowPlacementTest : public MainWindowAppTest {
 protected:
-    WindowPlacementTest() : X11Scene(home.dataHome()) {}
-
-    void startApp() {
-        QuorvelMacApp::Parts parts;
-        parts.observer = makeObserver();
-        parts.makeModel = [this] { return makeModel(); };
-        parts.scenes.mainWindow = [this](MacAppModel& model,
-                                         MacSettingsRelaxationProtectionController& controller) {
-            return views.makeMainWindow(model, controller);
-        };
-        parts.showScenes = false;
-        app = std::make_unique<QuorvelMacApp>(std::move(parts));
-    }
-
     // Shows the window through `show` and checks it once openbox has taken it in and every change
     // the program made on its own has reached the server and openbox: its size is still the one
     // it was mapped with, and its frame lies on the screen.
@@ -62,9 +45,6 @@ protected:
             << what << ": its frame at " << frame.x() << "," << frame.y() << " " << frame.width()
             << "x" << frame.height() << " reaches past the 1280x1000 screen";
     }
-
-    ui::UserInterface views{ui::ViewServices{}};
-    std::unique_ptr<QuorvelMacApp> app;
 };
 
 // The main window, then the settings window beside it, then the settings window opened again
