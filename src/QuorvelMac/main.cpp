@@ -139,6 +139,9 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(ui::applicationIcon());
     // The application lives in the tray and keeps locking with every window closed.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Before the name is claimed: a session that ends the program as soon as it owns its name
+    // must find it quitting, not dying by the signal's default.
+    quitOnSignals(app);
 
     SingleInstance instance;
     if (const auto status = statusOfLaterStart(instance))
@@ -149,7 +152,6 @@ int main(int argc, char** argv) {
         qCWarning(lcShell, "%s", error.what());
         return 1;
     }
-    quitOnSignals(app);
 
     auto index = std::make_shared<desktop::DesktopEntryIndex>();
     auto watcher = windows::ActiveWindowWatcher::connect();
