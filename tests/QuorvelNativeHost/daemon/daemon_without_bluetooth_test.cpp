@@ -42,6 +42,20 @@ fs::path bluezService(const fs::path& folder, const std::string& program) {
     return folder;
 }
 
+// What the daemon writes on `fd` (a pipe's reading end, left non-blocking) until it holds
+// `wanted`, or until the patience runs out.
+std::string readUntilItHolds(int fd, const std::string& wanted) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    std::string text;
+    runLoopUntil([&] {
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(got));
+        return text.find(wanted) != std::string::npos;
+    });
+    return text;
+}
+
 // Puts an unlock request into the mailbox, tells the daemon, and returns the error of its
 // completed response (none when it completed without one, or never completed).
 std::optional<std::string> unlockFailure(const std::string& requestId) {
@@ -116,9 +130,13 @@ TEST(DaemonWithoutBluetooth, TheStatusSaysWhyAtOnceAndAnUnlockFailsAsBluetoothUn
         EXPECT_EQ(status->status.word(), c.status);
         EXPECT_EQ(status->detail, c.detail);
 
+        // Without an adapter in the kernel the status comes before the bus has answered the
+        // start: its report is awaited while the daemon runs.
+        std::string written =
+            readUntilItHolds(errors[0], c.reportHead + address + ": " + c.errorName + ": ");
         ::close(input[1]);
         EXPECT_EQ(waitForExit(daemon), 0);
-        const std::string written = readToEnd(errors[0]);
+        written += readToEnd(errors[0]);
         ::close(errors[0]);
         EXPECT_NE(written.find(c.reportHead + address + ": " + c.errorName + ": "),
                   std::string::npos)
