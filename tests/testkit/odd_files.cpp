@@ -131,10 +131,16 @@ bool setImmutable(const std::filesystem::path& folder, bool on) {
 }  // namespace
 
 UnwritableFolder::UnwritableFolder(std::filesystem::path folder) : folder_(std::move(folder)) {
-    if (setImmutable(folder_, true))
+    if (setImmutable(folder_, true)) {
         how_ = How::immutable;
-    else if (::geteuid() != 0 && ::chmod(folder_.c_str(), S_IRUSR | S_IXUSR) == 0)
+        return;
+    }
+    struct stat info {};
+    if (::geteuid() != 0 && ::stat(folder_.c_str(), &info) == 0 &&
+        ::chmod(folder_.c_str(), S_IRUSR | S_IXUSR) == 0) {
         how_ = How::mode;
+        mode_ = info.st_mode & 07777;
+    }
 }
 
 UnwritableFolder::~UnwritableFolder() {
@@ -142,7 +148,7 @@ UnwritableFolder::~UnwritableFolder() {
         EXPECT_TRUE(setImmutable(folder_, false)) << "the folder stays immutable: " << folder_;
     }
     if (how_ == How::mode) {
-        ::chmod(folder_.c_str(), S_IRWXU);
+        ::chmod(folder_.c_str(), mode_);
     }
 }
 

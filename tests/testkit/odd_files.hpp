@@ -79,6 +79,7 @@ private:
     enum class How { notMade, immutable, mode };
     std::filesystem::path folder_;
     How how_ = How::notMade;
+    unsigned mode_ = 0;  // the folder's mode before it was taken away
 };
 
 }  // namespace quorvel::testkit

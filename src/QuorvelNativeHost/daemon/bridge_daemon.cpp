@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QMetaObject>
-#include <csignal>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -16,17 +15,11 @@
 #include "QuorvelPlatform/logging/log_categories.hpp"
 #include "QuorvelPlatform/notifications/dbus_notification_poster.hpp"
 #include "QuorvelPlatform/process/guarded_application.hpp"
-#include "QuorvelPlatform/process/standard_descriptors.hpp"
 #include "QuorvelShared/support/event_boundary.hpp"
 
 namespace quorvel::daemon {
 
 int runBluetoothBridgeDaemon(int argc, char** argv, std::optional<std::int32_t> parentProcessId) {
-    // Its standard error is the application's (a terminal, the session's journal) and its log
-    // lines are all it reports: a closed one must not turn the next file opened into the log,
-    // and a reader that went away must fail the write (EPIPE), not end the daemon.
-    openClosedStandardDescriptors();
-    std::signal(SIGPIPE, SIG_IGN);
     std::optional<ParentWatch> parentWatch;
     if (parentProcessId) {
         parentWatch.emplace(*parentProcessId);

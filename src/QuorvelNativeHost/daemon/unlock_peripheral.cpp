@@ -76,10 +76,10 @@ void BLELocalUnlockPeripheralPrototype::adapterStateChanged(AdapterState state) 
     switch (state) {
         case AdapterState::unknown:
             writeStatus(BluetoothLinkState::starting, "Bluetoothの状態を確認中");
-            return;
+            break;
         case AdapterState::resetting:
             writeStatus(BluetoothLinkState::starting, "Bluetoothを再準備中");
-            return;
+            break;
         case AdapterState::unsupported:
             writeStatus(BluetoothLinkState::unsupported, "このMacはBluetooth LEに対応していません");
             break;
@@ -91,13 +91,13 @@ void BLELocalUnlockPeripheralPrototype::adapterStateChanged(AdapterState state) 
             break;
         case AdapterState::poweredOn:
             publishService();
-            return;
+            break;
         case AdapterState::unreadable:
-        default:
             writeStatus(BluetoothLinkState::error, "Bluetoothの状態を取得できません");
             break;
     }
-    failAll({errorDescription(BLELocalUnlockPrototypeError::bluetoothUnavailable)});
+    if (bluetoothUnusable(state))
+        failAll({errorDescription(BLELocalUnlockPrototypeError::bluetoothUnavailable)});
 }
 
 void BLELocalUnlockPeripheralPrototype::failAll(const PeripheralFailure& failure) {

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 
 #include <unistd.h>
-#include <csignal>
 #include <memory>
 
 #include "QuorvelNativeHost/host/host_loop.hpp"
@@ -33,8 +32,6 @@ private:
 }  // namespace
 
 int runHost(int argc, char** argv) {
-    // A browser that closed its end makes writes fail with EPIPE instead of killing the host.
-    std::signal(SIGPIPE, SIG_IGN);
     GuardedApplication<QCoreApplication> application(argc, argv);
     installQtLogSink();
     installNotificationPoster(std::make_shared<OnFirstPostBusPoster>());

@@ -147,8 +147,8 @@ void BlueZAdapterMonitor::onOwnerChanged(const QString&, const QString& oldOwner
     if (hasOwner_) {
         queryAdapters();
     } else {
-        // Nobody may be about to bring it back: find out afresh, as at start.
-        findOwner(Activation::allowed);
+        // Nobody may be about to bring it back: start it, as at start when nobody owned it.
+        startBlueZ();
     }
 }
 

@@ -48,9 +48,7 @@ std::string readUntilItHolds(int fd, const std::string& wanted) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     std::string text;
     runLoopUntil([&] {
-        char buffer[4096];
-        for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
-            text.append(buffer, static_cast<std::size_t>(got));
+        text += readToEnd(fd);  // what has come so far
         return text.find(wanted) != std::string::npos;
     });
     return text;

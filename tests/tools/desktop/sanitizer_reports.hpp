@@ -1,9 +1,10 @@
 #pragma once
 
 // Where the sanitizers of programs started by a test write their reports. A program whose
-// output goes nowhere (the application's daemon writes to /dev/null) would hide a report; with
-// log_path in its sanitizer options it writes one file per process into a folder of the test's,
-// and the test fails when any is there. Options the test process itself runs with are kept.
+// standard error nobody reads (the application's daemon shares the application's) would hide a
+// report; with log_path in its sanitizer options it writes one file per process into a folder of
+// the test's, and the test fails when any is there. Options the test process itself runs with are
+// kept.
 #include <QProcessEnvironment>
 #include <filesystem>
 #include <string>
