@@ -139,15 +139,10 @@ int run(int argc, char** argv) {
 
     // The panel over the window in front, and its button in the accessibility tree.
     x11.requestActivation(editor.id());
-    const auto extents = *x11.frameExtentsRect(editor.id());
-    auto* where = xcb_translate_coordinates_reply(
-        x11.connection(),
-        xcb_translate_coordinates(x11.connection(), editor.id(), x11.root(), 0, 0), nullptr);
-    if (!where)
+    const auto place = x11.coverRect(editor.id());
+    if (!place)
         throw std::runtime_error("no window position");
-    const WindowRect cover{where->dst_x - extents.x, where->dst_y, 400 + extents.x + extents.y,
-                           300 + extents.height};
-    std::free(where);
+    const WindowRect cover{place->x, place->y, place->width, place->height};
     const auto covered = [&] {
         watch.read();
         for (const auto& [window, rect] : watch.shownNow()) {

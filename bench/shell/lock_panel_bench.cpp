@@ -191,14 +191,10 @@ int run(int argc, char** argv) {
     spinUntil("openbox to manage the windows",
               [&] { return x11.managedAndShown(locked.id()) && x11.managedAndShown(other.id()); });
     // Below the title bar, over the rest of the frame.
-    const auto client = x11.rootRect(locked.id());
-    const auto extents = x11.frameExtentsRect(locked.id());  // left, right, top, bottom
-    if (!client || !extents)
+    const auto cover = x11.coverRect(locked.id());
+    if (!cover)
         throw std::runtime_error("no place for the locked window");
-    const PixelRect coverRect{client->x - extents->x, client->y,
-                              client->width + extents->x + extents->y,
-                              client->height + extents->height};
-    SwitchTimer timer(locked.id(), other.id(), coverRect);
+    SwitchTimer timer(locked.id(), other.id(), *cover);
 
     auto shell = startApplication(applications / "bench.Locked.desktop");
     const auto panel = static_cast<xcb_window_t>(shell->overlayController().panel()->winId());
@@ -218,7 +214,7 @@ int run(int argc, char** argv) {
     const double rss = residentMegabytes(::getpid());
     shell.reset();
 
-    BareCover bare(coverRect, locked.id());
+    BareCover bare(*cover, locked.id());
     const std::vector<double> bareTimes =
         timeSwitches(timer, bare.window(), switches, "the bare xcb window");
     if (!bare.end())

@@ -11,7 +11,6 @@
 #include <xcb/xcb.h>
 
 #include <QProcessEnvironment>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -133,17 +132,10 @@ protected:
 
     // Where the lock panel covers a window under openbox: its frame below the title bar.
     testing::WindowRect coverOf(const testkit::TestWindow& window) {
-        const auto extents = *scene.x11.frameExtentsRect(window.id());  // left, right, top, bottom
-        auto* where = xcb_translate_coordinates_reply(
-            scene.x11.connection(),
-            xcb_translate_coordinates(scene.x11.connection(), window.id(), scene.x11.root(), 0, 0),
-            nullptr);
-        EXPECT_TRUE(where);
-        const testing::WindowRect cover{where ? where->dst_x - extents.x : 0,
-                                        where ? where->dst_y : 0, 400 + extents.x + extents.y,
-                                        300 + extents.height};
-        std::free(where);
-        return cover;
+        const auto cover = scene.x11.coverRect(window.id());
+        EXPECT_TRUE(cover);
+        return cover ? testing::WindowRect{cover->x, cover->y, cover->width, cover->height}
+                     : testing::WindowRect{};
     }
 
     // As a task bar does: asks openbox to activate the window.

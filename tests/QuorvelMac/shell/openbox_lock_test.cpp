@@ -37,16 +37,9 @@ TEST_F(OpenboxLockTest, ActivatingALockedWindowShowsThePanelOverItAndSwitchingAw
 
     x11.requestActivation(editor.id());
     ASSERT_TRUE(runLoopUntil([&] { return x11.active() == editor.id(); }));
-    const auto extents = *x11.frameExtentsRect(editor.id());  // left, right, top, bottom
-    // Where openbox put the client, in root coordinates.
-    auto* where = xcb_translate_coordinates_reply(
-        x11.connection(),
-        xcb_translate_coordinates(x11.connection(), editor.id(), x11.root(), 0, 0), nullptr);
-    ASSERT_TRUE(where);
-    const PixelRect cover{where->dst_x - extents.x, where->dst_y, 400 + extents.x + extents.y,
-                          300 + extents.height};
-    std::free(where);
-    EXPECT_TRUE(runLoopUntil([&] { return panelCovers(cover); }))
+    const auto cover = x11.coverRect(editor.id());
+    ASSERT_TRUE(cover);
+    EXPECT_TRUE(runLoopUntil([&] { return panelCovers(*cover); }))
         << "below the title bar, over the frame";
     // Qt would take the focus for the panel when it handles the mapping, which comes before the
     // exposure; once the server has carried that out, openbox, had it lost the window's focus,
@@ -62,7 +55,7 @@ TEST_F(OpenboxLockTest, ActivatingALockedWindowShowsThePanelOverItAndSwitchingAw
     EXPECT_TRUE(runLoopUntil([&] { return noPanel(); }));
 
     x11.requestActivation(editor.id());
-    EXPECT_TRUE(runLoopUntil([&] { return panelCovers(cover); }));
+    EXPECT_TRUE(runLoopUntil([&] { return panelCovers(*cover); }));
 }
 
 }  // namespace

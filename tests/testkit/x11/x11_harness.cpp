@@ -294,6 +294,15 @@ std::optional<PixelRect> X11Harness::rootRect(xcb_window_t window) {
     return rect;
 }
 
+std::optional<PixelRect> X11Harness::coverRect(xcb_window_t client) {
+    const auto extents = frameExtentsRect(client);  // left, right, top, bottom
+    const auto rect = rootRect(client);
+    if (!extents || !rect)
+        return std::nullopt;
+    return PixelRect{rect->x - extents->x, rect->y, rect->width + extents->x + extents->y,
+                     rect->height + extents->height};
+}
+
 xcb_window_t X11Harness::selectionOwner(const char* selection) {
     auto* reply =
         xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom(selection)), nullptr);

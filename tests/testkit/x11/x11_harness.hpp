@@ -108,6 +108,10 @@ public:
     void requestFullscreen(xcb_window_t window, bool fullscreen);
     // The window's root rectangle (the client's own, without a frame).
     std::optional<PixelRect> rootRect(xcb_window_t window);
+    // Where the lock panel covers a framed client: its frame below the title bar, that is the
+    // client's root rectangle grown by the left, right and bottom frame extents. None while the
+    // window has no extents or no place.
+    std::optional<PixelRect> coverRect(xcb_window_t client);
     // The owner of the selection (XCB_WINDOW_NONE: none), as "_NET_WM_CM_S0" names a compositor.
     xcb_window_t selectionOwner(const char* selection);
     // The pixels of `rect` in `drawable` (the root: what the screen shows), as 0xRRGGBB row by

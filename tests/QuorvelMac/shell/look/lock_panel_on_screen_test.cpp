@@ -52,16 +52,6 @@ class LockPanelOnScreenTest : public modeltest::ModelTest,
 protected:
     LockPanelOnScreenTest() : X11Scene(home.dataHome()) {}
 
-    // Where the panel belongs over the client: its frame below the title bar.
-    std::optional<PixelRect> coverOf(xcb_window_t client) {
-        const auto extents = x11.frameExtentsRect(client);  // left, right, top, bottom
-        const auto rect = x11.rootRect(client);
-        if (!extents || !rect)
-            return std::nullopt;
-        return PixelRect{rect->x - extents->x, rect->y, rect->width + extents->x + extents->y,
-                         rect->height + extents->height};
-    }
-
     xcb_window_t panelWindow() const {
         return static_cast<xcb_window_t>(app->overlayController().panel()->winId());
     }
@@ -124,7 +114,7 @@ protected:
 
     Sighting look(xcb_window_t client) {
         Sighting s;
-        s.cover = coverOf(client);
+        s.cover = x11.coverRect(client);
         const auto tops = x11.mappedTopLevels();
         if (!tops.empty()) {
             s.top = tops.back();
