@@ -7,12 +7,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "testkit/child_process.hpp"
+#include "testkit/temp_xdg.hpp"
 
 namespace quorvel {
 namespace {
@@ -32,8 +31,9 @@ protected:
         root_ = pattern;
         fs::create_directories(root_ / "scripts");
         fs::copy_file(fs::path(QUORVEL_SOURCE_DIR) / "scripts/run.sh", root_ / "scripts/run.sh");
-        std::ofstream(root_ / "scripts/install-deps.sh")
-            << "#!/usr/bin/env bash\ntouch \"$(dirname \"$0\")/../packages-asked\"\nexit 7\n";
+        testkit::writeFile(
+            root_ / "scripts/install-deps.sh",
+            "#!/usr/bin/env bash\ntouch \"$(dirname \"$0\")/../packages-asked\"\nexit 7\n");
         fs::permissions(root_ / "scripts/install-deps.sh", fs::perms::owner_all);
     }
     void TearDown() override {
@@ -57,10 +57,7 @@ protected:
         });
         ScriptRun result;
         result.status = testkit::waitForChild(child);
-        std::ifstream in(errors);
-        std::stringstream text;
-        text << in.rdbuf();
-        result.errors = text.str();
+        result.errors = testkit::readFile(errors);
         return result;
     }
 

@@ -172,10 +172,13 @@ void UnlockRequestRun::handleAnswer(const BLELocalPrototypeWireMessage& answer) 
     finish();
 }
 
+std::string UnlockRequestRun::failedRequest() const {
+    return "unlock request " + (requestId_.empty() ? "(not made)" : requestId_) + " for " +
+           target_.id + " failed: ";
+}
+
 void UnlockRequestRun::fail(const std::string& text) {
-    qCWarning(lcModel, "unlock request %s for %s failed: %s",
-              requestId_.empty() ? "(not made)" : requestId_.c_str(), target_.id.c_str(),
-              describeFailure(step_, text).c_str());
+    qCWarning(lcModel, "%s%s", failedRequest().c_str(), describeFailure(step_, text).c_str());
     end(text);
 }
 
@@ -185,10 +188,7 @@ void UnlockRequestRun::failWith(const std::exception_ptr& error) {
     } catch (const UnlockFailure& failure) {
         return fail(failure.what());
     } catch (...) {
-        const OperationStep step{"unlock request " +
-                                     (requestId_.empty() ? "(not made)" : requestId_) + " for " +
-                                     target_.id + " failed: " + step_.what,
-                                 step_.file};
+        const OperationStep step{failedRequest() + step_.what, step_.file};
         return end(failureTexts::unlockFailed + wordFailureForWindow(lcModel, step, error));
     }
 }

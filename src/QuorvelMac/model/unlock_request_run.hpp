@@ -37,6 +37,8 @@ private:
     void failWith(const std::exception_ptr& error);
     // Shows `text` in the panel (when it still shows this target) and ends the request.
     void end(const std::string& text);
+    // "unlock request <id> for <target> failed: ", the head of a failure's report.
+    std::string failedRequest() const;
     void finish();
 
     QPointer<MacAppModel> model_;

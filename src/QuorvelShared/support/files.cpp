@@ -13,11 +13,6 @@
 namespace quorvel::files {
 namespace {
 
-[[noreturn]] void throwErrno(FileOperation operation, const std::filesystem::path& path, int error,
-                             const std::string& what) {
-    throw FileError(operation, path, error, what);
-}
-
 class Descriptor {
 public:
     explicit Descriptor(int fd) : fd_(fd) {}
@@ -62,15 +57,15 @@ const char* kindOf(mode_t mode) {
 
 [[noreturn]] void throwNotRegular(const std::filesystem::path& path, mode_t mode,
                                   FileOperation operation, std::string_view verb) {
-    throwErrno(operation, path, S_ISDIR(mode) ? EISDIR : ENOTSUP,
-               std::string(verb) + " " + path.string() + ": it is " + kindOf(mode) +
-                   ", not a regular file");
+    throw FileError(operation, path, S_ISDIR(mode) ? EISDIR : ENOTSUP,
+                    std::string(verb) + " " + path.string() + ": it is " + kindOf(mode) +
+                        ", not a regular file");
 }
 
 [[noreturn]] void throwTooLarge(const std::filesystem::path& path, const std::string& size) {
-    throwErrno(FileOperation::read, path, EFBIG,
-               "read " + path.string() + ": " + size + ", more than the " +
-                   std::to_string(maximumReadSize) + " bytes a file read whole may hold");
+    throw FileError(FileOperation::read, path, EFBIG,
+                    "read " + path.string() + ": " + size + ", more than the " +
+                        std::to_string(maximumReadSize) + " bytes a file read whole may hold");
 }
 
 std::string readAll(int fd, const std::filesystem::path& path, std::uintmax_t sizeAtOpening) {
@@ -83,7 +78,7 @@ std::string readAll(int fd, const std::filesystem::path& path, std::uintmax_t si
             if (errno == EINTR) {
                 continue;
             }
-            throwErrno(FileOperation::read, path, errno, "read " + path.string());
+            throw FileError(FileOperation::read, path, errno, "read " + path.string());
         }
         if (n == 0) {
             return contents;
@@ -152,7 +147,7 @@ int openRegularFile(const std::filesystem::path& path, int flags, FileOperation 
     if (::fstat(fd, &info) != 0) {
         const int error = errno;
         ::close(fd);
-        throwErrno(operation, path, error, std::string(verb) + " " + path.string());
+        throw FileError(operation, path, error, std::string(verb) + " " + path.string());
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
@@ -167,11 +162,11 @@ std::optional<std::string> readIfPresent(const std::filesystem::path& path) {
         if (errno == ENOENT || errno == ENOTDIR) {
             return std::nullopt;
         }
-        throwErrno(FileOperation::read, path, errno, "open " + path.string());
+        throw FileError(FileOperation::read, path, errno, "open " + path.string());
     }
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) {
-        throwErrno(FileOperation::read, path, errno, "read " + path.string());
+        throw FileError(FileOperation::read, path, errno, "read " + path.string());
     }
     const auto size = static_cast<std::uintmax_t>(info.st_size);
     if (size > maximumReadSize) {
@@ -186,12 +181,12 @@ void writeAtomically(const std::filesystem::path& path, std::string_view content
     std::string temporary = (folder / (prefix + "XXXXXX")).string();
     Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0) {
-        throwErrno(FileOperation::write, path, errno,
-                   "create a temporary file for " + path.string());
+        throw FileError(FileOperation::write, path, errno,
+                        "create a temporary file for " + path.string());
     }
     const auto fail = [&](int error, const char* step) {
         ::unlink(temporary.c_str());
-        throwErrno(FileOperation::write, path, error, std::string(step) + " " + path.string());
+        throw FileError(FileOperation::write, path, error, std::string(step) + " " + path.string());
     };
     if (::fchmod(fd.get(), S_IRUSR | S_IWUSR) != 0) {
         fail(errno, "chmod");
@@ -226,7 +221,7 @@ bool exists(const std::filesystem::path& path) {
 
 void removeIfPresent(const std::filesystem::path& path) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR) {
-        throwErrno(FileOperation::remove, path, errno, "remove " + path.string());
+        throw FileError(FileOperation::remove, path, errno, "remove " + path.string());
     }
 }
 

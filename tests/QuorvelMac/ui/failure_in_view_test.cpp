@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "QuorvelMac/ui/kit/bring_into_view.hpp"
 #include "QuorvelMac/ui/navigation/sidebar_selection.hpp"
 #include "QuorvelMac/ui/panes/pairing_pane.hpp"
 #include "QuorvelMac/ui/settings/settings_window.hpp"
@@ -30,14 +31,6 @@ const char* nameOf(Size size) {
     return size == Size::byDefault ? "default size" : "smallest size";
 }
 
-QScrollArea* scrollAreaOf(QWidget* widget) {
-    for (QWidget* level = widget->parentWidget(); level; level = level->parentWidget()) {
-        if (auto* scroll = qobject_cast<QScrollArea*>(level))
-            return scroll;
-    }
-    return nullptr;
-}
-
 // Shown, and all of it inside what its scroll area shows, which lies inside its window.
 bool inView(QWidget* widget) {
     if (!widget->isVisible())
@@ -46,7 +39,7 @@ bool inView(QWidget* widget) {
     const QRect inWindow(widget->mapTo(window, QPoint(0, 0)), widget->size());
     if (!window->rect().contains(inWindow))
         return false;
-    QScrollArea* scroll = scrollAreaOf(widget);
+    QScrollArea* scroll = ui::enclosingScrollArea(widget);
     if (!scroll)
         return true;
     QWidget* viewport = scroll->viewport();
@@ -55,7 +48,7 @@ bool inView(QWidget* widget) {
 
 // Where the widget is, for a failure's message.
 std::string where(QWidget* widget) {
-    QScrollArea* scroll = scrollAreaOf(widget);
+    QScrollArea* scroll = ui::enclosingScrollArea(widget);
     const QPoint at = widget->mapTo(scroll->viewport(), QPoint(0, 0));
     return "shown " + std::to_string(widget->isVisible()) + ", at y " + std::to_string(at.y()) +
            " height " + std::to_string(widget->height()) + " in a viewport of height " +
@@ -91,7 +84,7 @@ protected:
     }
 
     void scrollToTop(QWidget* inPane) {
-        scrollAreaOf(inPane)->verticalScrollBar()->setValue(0);
+        ui::enclosingScrollArea(inPane)->verticalScrollBar()->setValue(0);
         settle();
     }
 };

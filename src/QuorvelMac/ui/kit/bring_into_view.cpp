@@ -16,14 +16,6 @@ constexpr int margin = 14;
 // cannot keep the loop busy.
 constexpr int mostTurns = 16;
 
-QScrollArea* enclosingScrollArea(QWidget* widget) {
-    for (QWidget* level = widget->parentWidget(); level; level = level->parentWidget()) {
-        if (auto* scroll = qobject_cast<QScrollArea*>(level))
-            return scroll;
-    }
-    return nullptr;
-}
-
 // Showing a widget only asks for new layouts, and each layout that answers asks the one above
 // it in turn: one round per level settles them all, so the widget's place is known.
 void settleLayouts(QWidget* widget, QScrollArea* scroll) {
@@ -57,6 +49,14 @@ void revealOnNextTurn(QPointer<QWidget> widget, QRect lastPlace, int turnsLeft) 
 }
 
 }  // namespace
+
+QScrollArea* enclosingScrollArea(QWidget* widget) {
+    for (QWidget* level = widget->parentWidget(); level; level = level->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(level))
+            return scroll;
+    }
+    return nullptr;
+}
 
 void bringIntoViewLater(QWidget* widget) {
     revealOnNextTurn(widget, QRect(), mostTurns);

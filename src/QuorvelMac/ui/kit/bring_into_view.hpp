@@ -2,6 +2,7 @@
 
 // A failure that follows a press must be seen without scrolling: the pane scrolls to the line
 // that tells it.
+class QScrollArea;
 class QWidget;
 
 namespace quorvel::ui {
@@ -11,5 +12,8 @@ namespace quorvel::ui {
 // press changed above it still moves it. The next turn, because by then the press and the
 // model's answer to it have run to their end.
 void bringIntoViewLater(QWidget* widget);
+
+// The nearest scroll area that `widget` lies in; none when it lies in none.
+QScrollArea* enclosingScrollArea(QWidget* widget);
 
 }  // namespace quorvel::ui
