@@ -21,18 +21,29 @@ EOF
     exit 1
 fi
 
-# An earlier run through sudo leaves folders that only root can write.
-for folder in "$root/build" "$build"; do
-    if [ -e "$folder" ] && [ ! -w "$folder" ]; then
-        echo "run.sh: $folder belongs to $(stat -c %U "$folder") and you cannot write it" \
-            "(an earlier run as root?). Remove it, then run this again: sudo rm -rf $folder" >&2
-        exit 1
-    fi
-done
+# A run as root leaves folders that only root can write. Each is named with the smallest way back,
+# and nothing is removed: build/ is given back alone (the tests' build beside build/release stays
+# as it is), build/release with all it holds, so that its build goes on as yours.
+me=$(id -un)
+way_back=()
+if [ -e "$root/build" ] && [ ! -w "$root/build" ]; then
+    way_back+=("sudo chown $me: $(printf %q "$root/build")")
+fi
+if [ -e "$build" ] && [ ! -w "$build" ]; then
+    way_back+=("sudo chown -R $me: $(printf %q "$build")")
+fi
+if [ ${#way_back[@]} -gt 0 ]; then
+    echo "run.sh: a build folder belongs to another user (an earlier run as root?) and you cannot" \
+        "write it. Make it yours, then run this again:" >&2
+    printf '    %s\n' "${way_back[@]}" >&2
+    exit 1
+fi
 
 "$here/install-deps.sh" runtime build
 
-echo "run.sh: building Pellorim in $build (the first build takes some minutes)" >&2
+if [ ! -f "$build/build.ninja" ] || [ ! -x "$build/bin/QuorvelMac" ]; then
+    echo "run.sh: building Pellorim in $build (the first build takes some minutes)" >&2
+fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 

@@ -5,6 +5,31 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 
+# Started through sudo, the folders this makes in the tree go to the user who called sudo however
+# the run ends, so that their scripts/run.sh builds beside them and they remove them without sudo:
+# build/ itself when this made it, the tests' builds with all they hold. As root alone, nothing
+# changes hands.
+if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_UID:-}" ] && [ -n "${SUDO_GID:-}" ]; then
+    made_build=no
+    [ -e "$root/build" ] || made_build=yes
+    # give FOLDER [chown's options]: true when it is given or not there.
+    give() {
+        [ -e "$1" ] || return 0
+        chown "${@:2}" "$SUDO_UID:$SUDO_GID" "$1" && return 0
+        echo "test.sh: $1 could not be given to user $SUDO_UID" >&2
+        return 1
+    }
+    give_back() {
+        local status=$? given=yes
+        if [ "$made_build" = yes ]; then give "$root/build" || given=no; fi
+        give "$root/build/asan" -R || given=no
+        give "$root/build/fuzz" -R || given=no
+        if [ "$given" = no ] && [ "$status" -eq 0 ]; then status=1; fi
+        exit "$status"
+    }
+    trap give_back EXIT
+fi
+
 "$here/install-deps.sh" runtime build test
 # The sources keep their form: a file clang-format would change fails the command before the build.
 "$here/check-format.sh"

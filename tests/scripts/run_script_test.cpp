@@ -1,8 +1,6 @@
 // scripts/run.sh, the README's command that builds and starts the application, as a desktop user
 // meets it: each refusal names what to do and comes before anything is installed or built. The
 // script runs from a copy whose package step only leaves a mark, so nothing is installed here.
-#include <fcntl.h>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,96 +8,128 @@
 #include <string>
 #include <vector>
 
-#include "testkit/child_process.hpp"
-#include "testkit/temp_xdg.hpp"
+#include "script_copy.hpp"
 
-namespace quorvel {
+namespace quorvel::scripttest {
 namespace {
-
-namespace fs = std::filesystem;
-
-struct ScriptRun {
-    int status = -1;
-    std::string errors;
-};
 
 class RunScriptTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quorvel-run-script.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        fs::create_directories(root_ / "scripts");
-        fs::copy_file(fs::path(QUORVEL_SOURCE_DIR) / "scripts/run.sh", root_ / "scripts/run.sh");
-        testkit::writeFile(
-            root_ / "scripts/install-deps.sh",
-            "#!/usr/bin/env bash\ntouch \"$(dirname \"$0\")/../packages-asked\"\nexit 7\n");
-        fs::permissions(root_ / "scripts/install-deps.sh", fs::perms::owner_all);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(root_ / "build", fs::perms::owner_all, ignored);
-        fs::remove_all(root_, ignored);
-    }
+    void SetUp() override { prepare(tree); }
 
-    // Runs the copy of run.sh with `extraEnvironment` added to this process's environment.
-    ScriptRun run(const std::vector<std::string>& extraEnvironment) {
-        const fs::path errors = root_ / "stderr";
-        const std::string script = (root_ / "scripts/run.sh").string();
-        const pid_t child = testkit::startChild([&] {
-            const int out = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (out < 0 || ::dup2(out, STDERR_FILENO) < 0)
-                return 98;
-            for (const std::string& assignment : extraEnvironment)
-                ::putenv(const_cast<char*>(assignment.c_str()));
-            ::execlp("bash", "bash", script.c_str(), static_cast<char*>(nullptr));
-            return 97;
-        });
-        ScriptRun result;
-        result.status = testkit::waitForChild(child);
-        result.errors = testkit::readFile(errors);
-        return result;
+    // The package step leaves its mark and, unless told otherwise, fails with its own status.
+    static void prepare(ScriptCopy& copy) {
+        copy.copy("run.sh");
+        copy.stub("scripts/install-deps.sh",
+                  "touch \"$(dirname \"$0\")/../packages-asked\"\nexit \"${PACKAGES_STATUS:-7}\"");
     }
+    static bool packagesAsked(const ScriptCopy& copy) {
+        return fs::exists(copy.root() / "packages-asked");
+    }
+    bool packagesAsked() const { return packagesAsked(tree); }
 
-    bool packagesAsked() const { return fs::exists(root_ / "packages-asked"); }
-
-    fs::path root_;
+    ScriptCopy tree;
 };
 
 TEST_F(RunScriptTest, StartedThroughSudoItSaysToRunItAsTheUserAndDoesNothingElse) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can be started through sudo";
     for (const char* launcher : {"SUDO_USER=someone", "PKEXEC_UID=1000"}) {
-        const ScriptRun run = this->run({launcher});
+        const ScriptRun run = tree.run("run.sh", {launcher});
         EXPECT_EQ(run.status, 1) << launcher;
         EXPECT_NE(run.errors.find("started through sudo"), std::string::npos) << run.errors;
         EXPECT_NE(run.errors.find("bash scripts/run.sh"), std::string::npos) << run.errors;
         EXPECT_FALSE(packagesAsked()) << launcher;
-        EXPECT_FALSE(fs::exists(root_ / "build")) << launcher;
+        EXPECT_FALSE(fs::exists(tree.root() / "build")) << launcher;
     }
 }
 
 TEST_F(RunScriptTest, WithoutSudoItGoesOnToThePackages) {
     // A run of its own, root's on a machine set up as root included, reaches the package step,
     // and its failure ends the script with that step's status.
-    ::unsetenv("SUDO_USER");
-    ::unsetenv("PKEXEC_UID");
-    const ScriptRun run = this->run({});
+    const ScriptRun run = tree.run("run.sh", {});
     EXPECT_EQ(run.status, 7) << run.errors;
     EXPECT_TRUE(packagesAsked());
 }
 
+// A build folder that another user (root, through an earlier run) owns is named with the
+// smallest command that gives it back, and nothing is removed: build/ alone, build/release with
+// what it holds. As root, the script runs as an unprivileged user, for whom root's folder is
+// what it is for a desktop user; otherwise the folder's write permission is taken away.
 TEST_F(RunScriptTest, ABuildFolderItCannotWriteIsNamedWithTheWayOut) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write any folder";
-    fs::create_directories(root_ / "build");
-    fs::permissions(root_ / "build", fs::perms::owner_read | fs::perms::owner_exec);
-    const ScriptRun run = this->run({});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.errors.find((root_ / "build").string()), std::string::npos) << run.errors;
-    EXPECT_NE(run.errors.find("rm -rf"), std::string::npos) << run.errors;
-    EXPECT_FALSE(packagesAsked());
+    struct Case {
+        const char* name;
+        std::vector<const char*> unwritable;
+    };
+    const std::vector<Case> cases = {
+        {"the build folder", {"build"}},
+        {"the release build", {"build/release"}},
+        {"both", {"build", "build/release"}},
+    };
+    const bool asRoot = ::geteuid() == 0;
+    const uid_t runner = asRoot ? nobody : ::geteuid();
+    const std::string me = userName(runner);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptCopy copy;
+        prepare(copy);
+        fs::create_directories(copy.root() / "build/release");
+        if (asRoot)
+            copy.giveTo(runner);
+        for (const char* folder : c.unwritable) {
+            const fs::path path = copy.root() / folder;
+            if (asRoot)
+                ASSERT_EQ(::chown(path.c_str(), 0, 0), 0) << path;
+            else
+                fs::permissions(path, fs::perms::owner_read | fs::perms::owner_exec);
+        }
+
+        const ScriptRun run = copy.run("run.sh", {}, runner);
+        EXPECT_EQ(run.status, 1) << run.errors;
+        const bool buildNamed = c.unwritable.front() == std::string("build");
+        const bool releaseNamed = c.unwritable.back() == std::string("build/release");
+        const std::string build = "sudo chown " + me + ": " + (copy.root() / "build").string();
+        const std::string release =
+            "sudo chown -R " + me + ": " + (copy.root() / "build/release").string();
+        EXPECT_EQ(run.errors.find(build + "\n") != std::string::npos, buildNamed) << run.errors;
+        EXPECT_EQ(run.errors.find(release + "\n") != std::string::npos, releaseNamed) << run.errors;
+        EXPECT_EQ(run.errors.find("rm -rf"), std::string::npos) << run.errors;
+        EXPECT_FALSE(packagesAsked(copy));
+    }
+}
+
+// The first build is announced as a long one; a start with the program built says nothing of it.
+TEST_F(RunScriptTest, OnlyTheFirstBuildIsAnnouncedAsTakingMinutes) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> present;
+        bool announced;
+    };
+    const std::vector<Case> cases = {
+        {"nothing built", {}, true},
+        {"configured, the program not built", {"build.ninja"}, true},
+        {"built", {"build.ninja", "bin/QuorvelMac"}, false},
+    };
+    // The build makes the program, which ends at once.
+    tree.stub("stubs/cmake",
+              "[ \"$1\" = --build ] || exit 0\nmkdir -p \"$2/bin\"\n"
+              "printf '#!/bin/sh\\n' >\"$2/bin/QuorvelMac\"\nchmod +x \"$2/bin/QuorvelMac\"");
+    const fs::path release = tree.root() / "build/release";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(tree.root() / "build");
+        fs::create_directories(release / "bin");
+        for (const char* file : c.present) {
+            testkit::writeFile(release / file, "#!/bin/sh\n");
+            fs::permissions(release / file, fs::perms::owner_all);
+        }
+        const ScriptRun run = tree.run("run.sh", {"PACKAGES_STATUS=0"});
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.errors.find("the first build takes some minutes") != std::string::npos,
+                  c.announced)
+            << run.errors;
+    }
 }
 
 }  // namespace
-}  // namespace quorvel
+}  // namespace quorvel::scripttest

@@ -9,11 +9,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <system_error>
 #include <utility>
 
 #include "QuorvelShared/support/files.hpp"
+#include "testkit/lowered_powers.hpp"
 
 namespace quorvel::testkit {
 namespace {
@@ -113,42 +116,64 @@ FifoInPlace::~FifoInPlace() {
 
 namespace {
 
-// Sets or clears the immutable attribute; false when the file system or the process cannot.
-bool setImmutable(const std::filesystem::path& folder, bool on) {
+// Sets or clears the immutable attribute: 0, or the errno of the failure when the file system or
+// the process cannot.
+int setImmutable(const std::filesystem::path& folder, bool on) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return errno;
     int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
+    int error = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 ? 0 : errno;
+    if (error == 0) {
         flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        error = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0 ? 0 : errno;
     }
     ::close(fd);
-    return done;
+    return error;
 }
 
 }  // namespace
 
 UnwritableFolder::UnwritableFolder(std::filesystem::path folder) : folder_(std::move(folder)) {
-    if (setImmutable(folder_, true)) {
+    const int immutableError = setImmutable(folder_, true);
+    if (immutableError == 0) {
         how_ = How::immutable;
         return;
     }
+    const std::string noImmutable = "the immutable attribute cannot be set on " + folder_.string() +
+                                    " (" + std::strerror(immutableError) + ")";
     struct stat info {};
-    if (::geteuid() != 0 && ::stat(folder_.c_str(), &info) == 0 &&
-        ::chmod(folder_.c_str(), S_IRUSR | S_IXUSR) == 0) {
-        how_ = How::mode;
-        mode_ = info.st_mode & 07777;
+    if (::stat(folder_.c_str(), &info) != 0) {
+        whyNotMade_ = noImmutable + ", and the folder cannot be examined";
+        return;
     }
+    if (LoweredPowers::held(CAP_DAC_OVERRIDE)) {
+        powers_.emplace(std::initializer_list<int>{CAP_DAC_OVERRIDE});
+        if (!powers_->lowered()) {
+            whyNotMade_ =
+                noImmutable +
+                ", and root's power over a folder's mode cannot be withheld: " + powers_->failure();
+            powers_.reset();
+            return;
+        }
+    }
+    if (::chmod(folder_.c_str(), S_IRUSR | S_IXUSR) != 0) {
+        whyNotMade_ =
+            noImmutable + ", and its mode cannot be changed (" + std::strerror(errno) + ")";
+        powers_.reset();
+        return;
+    }
+    how_ = How::mode;
+    mode_ = info.st_mode & 07777;
 }
 
 UnwritableFolder::~UnwritableFolder() {
     if (how_ == How::immutable) {
-        EXPECT_TRUE(setImmutable(folder_, false)) << "the folder stays immutable: " << folder_;
+        EXPECT_EQ(setImmutable(folder_, false), 0) << "the folder stays immutable: " << folder_;
     }
     if (how_ == How::mode) {
-        ::chmod(folder_.c_str(), mode_);
+        EXPECT_EQ(::chmod(folder_.c_str(), mode_), 0)
+            << "the folder stays without write permission: " << folder_;
     }
 }
 

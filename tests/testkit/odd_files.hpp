@@ -7,8 +7,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "testkit/lowered_powers.hpp"
 
 namespace quorvel::testkit {
 
@@ -63,9 +66,15 @@ private:
 };
 
 // A folder in which nothing new can be made, for the object's life, even by root (the tests run
-// as root, whom a folder's mode does not stop): the file system's immutable attribute, or, where
-// that cannot be set and the tests do not run as root, the folder's write permission taken away.
-// `made()` is false when neither works; the folder is as it was at the end.
+// as root, whom a folder's mode alone does not stop). Where the file system and the process allow
+// it, the folder is made immutable, which holds for every process. Elsewhere (tmpfs, overlayfs, a
+// container without CAP_LINUX_IMMUTABLE) its write permission is taken away, and a thread that may
+// write past a folder's mode (root's CAP_DAC_OVERRIDE) loses that power meanwhile (LoweredPowers):
+// the folder then holds for the thread that made the object and for the threads and programs it
+// starts meanwhile, not for those running already, so a test makes the object before it starts
+// the program that should meet the folder. Make and end it on one thread. `made()` is false when
+// neither way works, and `whyNotMade()` says why. At the end the folder (and the thread) are as
+// they were.
 class UnwritableFolder {
 public:
     explicit UnwritableFolder(std::filesystem::path folder);
@@ -74,12 +83,15 @@ public:
     UnwritableFolder& operator=(const UnwritableFolder&) = delete;
 
     bool made() const { return how_ != How::notMade; }
+    const std::string& whyNotMade() const { return whyNotMade_; }
 
 private:
     enum class How { notMade, immutable, mode };
     std::filesystem::path folder_;
     How how_ = How::notMade;
     unsigned mode_ = 0;  // the folder's mode before it was taken away
+    std::optional<LoweredPowers> powers_;
+    std::string whyNotMade_;
 };
 
 }  // namespace quorvel::testkit

@@ -168,8 +168,7 @@ TEST_F(ModelTest, AChangeThatCannotBeSavedSaysSoBesideTheSuccessLine) {
     {
         testkit::UnwritableFolder unwritable(home.stateFolder());
         if (!unwritable.made())
-            GTEST_SKIP() << "this file system has no immutable attribute, and root writes into "
-                            "any folder whatever its mode";
+            GTEST_SKIP() << unwritable.whyNotMade();
         model->addMacApplicationTargets({{"org.example.Chat", "Chat", "/a/chat.desktop"}});
         EXPECT_EQ(model->applicationSelectionMessage(), std::string("1件のアプリを追加しました。"));
         EXPECT_EQ(model->targetStoreError(),
