@@ -85,7 +85,9 @@ TEST_F(TextFitTest, EveryFaceOfTheQRPanelAndThePairingDetails) {
         for (const auto& [name, pairing] : faces) {
             for (const BluetoothStatus& bluetooth :
                  {BluetoothStatus{},
-                  BluetoothStatus{BluetoothLinkState::advertising, "iPhoneを待っています"}}) {
+                  BluetoothStatus{BluetoothLinkState::advertising, "iPhoneを待っています"},
+                  BluetoothStatus{BluetoothLinkState::stopped,
+                                  "Bluetooth連携が終了しました。Pellorimを開き直してください"}}) {
                 pane->render(pairing, bluetooth);
                 settle();
                 EXPECT_THAT(cutTexts(window), IsEmpty())

@@ -153,6 +153,15 @@ TEST_F(ScreenshotTest, PairingOfferExpiryAndFailure) {
     failed.error = "Bluetoothペアリングを開始できませんでした: キーチェーンを利用できません";
     const std::tuple<const char*, PairingState, BluetoothStatus> faces[] = {
         {"offer", pairingOffer(PairingState::Status::pending), {}},
+        // Without Bluetooth the details say why, and a code that no phone can use until
+        // Bluetooth works says so beside it.
+        {"without-bluetooth",
+         PairingState{},
+         {BluetoothLinkState::stopped,
+          "Bluetooth連携が終了しました。Pellorimを開き直してください"}},
+        {"offer-without-bluetooth",
+         pairingOffer(PairingState::Status::pending),
+         {BluetoothLinkState::unsupported, "このMacはBluetooth LEに対応していません"}},
         {"expired", pairingOffer(PairingState::Status::expired), {}},
         {"error", failed, {BluetoothLinkState::off, std::nullopt}},
     };
