@@ -1,8 +1,8 @@
 // Bluetooth is not there for the daemon that the application starts: bluetoothd does not run and
 // nothing on the system bus can start it, or there is no system bus at all. The status file says
 // so as soon as the daemon has found out, and a press on the lock panel fails at once with the
-// daemon's word for it behind the panel's prefix, not after the phone's delivery checks as
-// undelivered.
+// daemon's word for it behind the panel's prefix and, in brackets, the status's own sentence on
+// why, not after the phone's delivery checks as undelivered.
 #include <optional>
 #include <string>
 
@@ -28,9 +28,10 @@ protected:
         activate(*editorWindow);
         ASSERT_TRUE(runLoopUntil([&] { return panelCovers(editorCover); }));
         pressPanelButton(editorCover);
-        EXPECT_TRUE(runLoopUntil([&] {
-            return panelShows("Bluetooth通信に失敗しました: bluetooth_unavailable");
-        })) << "the panel does not say that Bluetooth is unavailable";
+        const std::string failure =
+            "Bluetooth通信に失敗しました: bluetooth_unavailable（" + detail + "）";
+        EXPECT_TRUE(runLoopUntil([&] { return panelShows(failure); }))
+            << "the panel does not say why Bluetooth is unavailable: " << failure;
         EXPECT_TRUE(testkit::waitForStatus(status, detail)) << "the request changed the status";
     }
 };

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "QuorvelPlatform/keychain/secret_service_keychain.hpp"
+#include "QuorvelShared/bridge/ble_local_unlock_prototype_error.hpp"
 
 namespace quorvel::failureTexts {
 
@@ -158,6 +159,71 @@ std::string undecodable(const std::filesystem::path& file) {
     if (file.empty())
         return "保存されたデータの内容を読み取れませんでした。";
     return quoted(file) + "の内容を読み取れませんでした。ファイルが壊れている可能性があります。";
+}
+
+namespace {
+
+const char* const bridgeFailedPrefix = "Bluetooth通信に失敗しました: ";
+const char* const deliveryUnconfirmed =
+    "iPhoneに解除申請が届いたことを確認できませんでした。iPhoneのPellorimを開いて、もう一度送ってく"
+    "ださい";
+
+// The word of an undelivered request, as this daemon and earlier ones wrote it.
+bool saysUndelivered(std::string_view word) {
+    return bleLocalUnlockPrototypeError(word) ==
+               BLELocalUnlockPrototypeError::deliveryUnconfirmed ||
+           word == "deliveryUnconfirmed";
+}
+
+// Why Bluetooth cannot be used: the daemon's own sentence on its state, while the state it wrote
+// last still says so.
+std::string whyBluetoothIsUnavailable(const BluetoothStatus& bluetooth) {
+    if (bluetooth.link && bluetoothUnusable(bluetooth.link->state()) && bluetooth.detail)
+        return *bluetooth.detail;
+    return "MacのBluetoothを使用できません";
+}
+
+}  // namespace
+
+std::string bridgeFailureMeaning(std::string_view word, const BluetoothStatus& bluetooth) {
+    if (saysUndelivered(word))
+        return deliveryUnconfirmed;
+    const auto known = bleLocalUnlockPrototypeError(word);
+    if (!known)
+        return "Bluetooth連携が、このPellorimでは説明できない理由で失敗しました。"
+               "Pellorimを開き直してから、もう一度送ってください";
+    switch (*known) {
+        case BLELocalUnlockPrototypeError::bluetoothUnavailable:
+            return whyBluetoothIsUnavailable(bluetooth);
+        case BLELocalUnlockPrototypeError::invalidMessage:
+            return "解除申請に必要な情報が欠けていたため、iPhoneへ送れませんでした";
+        case BLELocalUnlockPrototypeError::requestAlreadyPending:
+            return "同じ解除申請をすでにiPhoneへ送っています。その結果を待ってください";
+        case BLELocalUnlockPrototypeError::deliveryUnconfirmed:
+            return deliveryUnconfirmed;
+        case BLELocalUnlockPrototypeError::timeout:
+            return "時間内にiPhoneから承認が届きませんでした";
+        case BLELocalUnlockPrototypeError::unexpectedResponse:
+            return "iPhoneから想定していない応答が届きました";
+        case BLELocalUnlockPrototypeError::messageUnsendable:
+            return "解除申請をBluetoothで送れる形にできませんでした。"
+                   "詳しい内容はログに記録しました";
+        case BLELocalUnlockPrototypeError::serviceFailed:
+            return "MacのBluetoothでPellorimの接続口を用意できませんでした。"
+                   "Bluetoothをオフにしてからオンにし、もう一度送ってください";
+        case BLELocalUnlockPrototypeError::responseUnwritable:
+            return "iPhoneの応答をBluetooth連携が保存できませんでした。もう一度送ってください";
+        case BLELocalUnlockPrototypeError::bridgeFailed:
+            return "Bluetooth連携で予期しないエラーが起きました。詳しい内容はログに記録しました";
+    }
+    return std::string(unknown);
+}
+
+std::string bridgeFailure(std::string_view word, const BluetoothStatus& bluetooth) {
+    if (saysUndelivered(word))
+        return deliveryUnconfirmed;
+    return bridgeFailedPrefix + std::string(word) + "（" + bridgeFailureMeaning(word, bluetooth) +
+           "）";
 }
 
 }  // namespace quorvel::failureTexts

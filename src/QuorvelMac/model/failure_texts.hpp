@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
+#include "QuorvelMac/model/bluetooth_status.hpp"
 #include "QuorvelShared/support/file_error.hpp"
 
 namespace quorvel::failureTexts {
@@ -50,5 +52,15 @@ std::string unusableKey();
 
 // A stored file whose content does not decode; `file` may be empty when unknown.
 std::string undecodable(const std::filesystem::path& file);
+
+// The lock panel's text for the word that the Bluetooth bridge daemon wrote as a request's
+// failure: "Bluetooth通信に失敗しました: <word>（<what it means>）", or the undelivered request's
+// own sentence. The word stays, for a report; the sentence says what it means to the user.
+// `bluetooth` is the daemon's status as the model read it: it says why Bluetooth cannot be used.
+std::string bridgeFailure(std::string_view word, const BluetoothStatus& bluetooth);
+
+// What the word means, in one sentence; a sentence of its own for a word this program does not
+// know (from a daemon of another version).
+std::string bridgeFailureMeaning(std::string_view word, const BluetoothStatus& bluetooth);
 
 }  // namespace quorvel::failureTexts

@@ -19,15 +19,11 @@ namespace quorvel {
 namespace unlockTexts {
 const char* const pairingRequired = "iPhoneとのBluetoothペアリングが必要です";
 const char* const cancelled = "iPhoneで解除申請を破棄しました";
-const char* const bridgeFailedPrefix = "Bluetooth通信に失敗しました: ";
 const char* const invalidRequest = "解除申請を作成できませんでした";
 const char* const incompleteApproval = "iPhoneからの承認データが不足しています";
 const char* const invalidApprovalSignature = "iPhoneからの承認を確認できませんでした";
 const char* const bridgeNotRunning =
     "MacアプリのBluetooth連携が起動していません。Macアプリを開き直してください";
-const char* const deliveryUnconfirmed =
-    "iPhoneに解除申請が届いたことを確認できませんでした。iPhoneのPellorimを開いて、もう一度送ってく"
-    "ださい";
 const char* const timeout = "iPhoneからの承認がタイムアウトしました";
 }  // namespace unlockTexts
 
@@ -120,10 +116,10 @@ void UnlockRequestRun::bridgeEnded(const BLELocalBridgeRequester::Result& result
         case Kind::answered:
             return handleAnswer(*outcome.message);
         case Kind::failed:
-            if (outcome.error == "iphone_delivery_unconfirmed" ||
-                outcome.error == "deliveryUnconfirmed")
-                return fail(unlockTexts::deliveryUnconfirmed);
-            return fail(unlockTexts::bridgeFailedPrefix + outcome.error);
+            // The status file says why Bluetooth cannot be used; the daemon wrote it before it
+            // failed the request, so it is read now rather than at its notification.
+            model_->refreshBluetoothStatus();
+            return fail(failureTexts::bridgeFailure(outcome.error, model_->bluetoothStatus()));
         case Kind::emptyAnswer:
             return fail(unlockTexts::incompleteApproval);
         case Kind::notRunning:

@@ -82,7 +82,8 @@ void BLELocalBridgeRequestProcessor::processPendingRequests() {
             } catch (...) {
                 // Only this request fails; the others and the daemon go on.
                 const auto error = std::current_exception();
-                if (!complete(request.requestId, task, PeripheralFailure{describeException(error)},
+                if (!complete(request.requestId, task,
+                              peripheralFailure(BLELocalUnlockPrototypeError::bridgeFailed, error),
                               false)) {
                     reportEscapedException(LogArea::daemon, "request " + request.requestId, error);
                 }
@@ -102,17 +103,20 @@ void BLELocalBridgeRequestProcessor::process(const BLELocalBridgeRequest& reques
             });
         return;
     }
-    UnlockOutcome outcome = BLELocalPrototypeWireMessage{};
-    try {
-        if (request.message.kind == Kind::pairingOffer) {
-            peripheral_.refreshAdvertisingIdentity(std::nullopt);
-        }
-        peripheral_.send(request.message);
-        schedulePairingIdentityRestoreIfNeeded(request);
-    } catch (const std::exception& error) {
-        outcome = PeripheralFailure{error.what()};
+    if (request.message.kind == Kind::pairingOffer) {
+        peripheral_.refreshAdvertisingIdentity(std::nullopt);
     }
-    complete(request.requestId, task, outcome, false);
+    try {
+        peripheral_.send(request.message);
+    } catch (...) {
+        complete(request.requestId, task,
+                 peripheralFailure(BLELocalUnlockPrototypeError::messageUnsendable,
+                                   std::current_exception()),
+                 false);
+        return;
+    }
+    schedulePairingIdentityRestoreIfNeeded(request);
+    complete(request.requestId, task, BLELocalPrototypeWireMessage{}, false);
 }
 
 bool BLELocalBridgeRequestProcessor::complete(const std::string& requestId,
@@ -133,7 +137,8 @@ bool BLELocalBridgeRequestProcessor::complete(const std::string& requestId,
         const std::string kind(nameOf<Kind>(task->kind, bleLocalPrototypeMessageKindNames));
         reportFailure(lcDaemon,
                       {"carrying " + kind + " request " + requestId + " to the iPhone", {}},
-                      failure->description);
+                      failure->cause ? failure->description + " (" + *failure->cause + ")"
+                                     : failure->description);
     } else if (hasReply) {
         response.message = std::get<BLELocalPrototypeWireMessage>(outcome);
     }
@@ -182,8 +187,10 @@ void BLELocalBridgeRequestProcessor::saveOneResponse(const BLELocalBridgeRespons
         if (response.error)
             return;  // the request stays pending and is served again by a later pass
         try {
+            // The write's own error is in the line above; the requester gets the word.
             BLELocalBridgeStore::saveResponse(
-                {response.requestId, true, std::nullopt, std::string(error.what())});
+                {response.requestId, true, std::nullopt,
+                 errorDescription(BLELocalUnlockPrototypeError::responseUnwritable)});
         } catch (const std::exception& failure) {
             // The request stays pending and is served again by a later pass.
             reportMailboxFailure(what + " as failed", failure);

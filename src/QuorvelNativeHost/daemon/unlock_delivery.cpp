@@ -49,8 +49,9 @@ void BLELocalUnlockPeripheralPrototype::requestUnlock(const BLELocalPrototypeWir
                 try {
                     enqueue(*toSend);
                     writeStatus(BluetoothLinkState::checking, "iPhoneへの到達を確認しています");
-                } catch (const std::exception& error) {
-                    failure = PeripheralFailure{error.what()};
+                } catch (...) {
+                    failure = peripheralFailure(BLELocalUnlockPrototypeError::messageUnsendable,
+                                                std::current_exception());
                 }
             } else {
                 failure = PeripheralFailure{
@@ -101,7 +102,8 @@ void BLELocalUnlockPeripheralPrototype::guardRequest(const std::string& requestI
         // The failed request is reported by whoever asked for it; a failure after its end has
         // nobody left to tell.
         const auto error = std::current_exception();
-        if (!failRequest(requestId, PeripheralFailure{describeException(error)}))
+        if (!failRequest(requestId,
+                         peripheralFailure(BLELocalUnlockPrototypeError::bridgeFailed, error)))
             reportEscapedException(LogArea::daemon, "unlock request " + requestId, error);
     }
 }

@@ -9,6 +9,7 @@
 #include "QuorvelShared/bridge/ble_local_connection_store.hpp"
 #include "QuorvelShared/messages/ble_local_identity.hpp"
 #include "QuorvelShared/messages/ble_local_prototype_chunk.hpp"
+#include "QuorvelShared/support/event_boundary.hpp"
 #include "QuorvelShared/support/text.hpp"
 #include "QuorvelShared/support/uuid.hpp"
 
@@ -56,46 +57,49 @@ void BLELocalUnlockPeripheralPrototype::writeStatus(BluetoothLinkState status,
                         });
 }
 
-bool bluetoothUnusable(AdapterState state) {
+namespace {
+
+// The status an adapter state writes; none for powered on, where publishing the service decides.
+std::optional<BLELocalUnlockPeripheralPrototype::Snapshot> adapterStatus(AdapterState state) {
     switch (state) {
         case AdapterState::unknown:
+            return {{BluetoothLinkState::starting, "Bluetoothの状態を確認中"}};
         case AdapterState::resetting:
-        case AdapterState::poweredOn:
-            return false;
+            return {{BluetoothLinkState::starting, "Bluetoothを再準備中"}};
         case AdapterState::unsupported:
+            return {{BluetoothLinkState::unsupported, "このMacはBluetooth LEに対応していません"}};
         case AdapterState::unauthorized:
+            return {{BluetoothLinkState::unauthorized, "MacでBluetoothが許可されていません"}};
         case AdapterState::poweredOff:
+            return {{BluetoothLinkState::off, "MacのBluetoothがオフです"}};
         case AdapterState::unreadable:
+            return {{BluetoothLinkState::error, "Bluetoothの状態を取得できません"}};
+        case AdapterState::poweredOn:
             break;
     }
-    return true;
+    return std::nullopt;
+}
+
+}  // namespace
+
+PeripheralFailure peripheralFailure(BLELocalUnlockPrototypeError word,
+                                    const std::exception_ptr& error) {
+    return {errorDescription(word), describeException(error)};
+}
+
+bool bluetoothUnusable(AdapterState state) {
+    // The status file says the same of the state it writes, so the application and the daemon
+    // never disagree on whether the phone can be reached.
+    const auto status = adapterStatus(state);
+    return status && quorvel::bluetoothUnusable(status->status);
 }
 
 void BLELocalUnlockPeripheralPrototype::adapterStateChanged(AdapterState state) {
     adapterState_ = state;
-    switch (state) {
-        case AdapterState::unknown:
-            writeStatus(BluetoothLinkState::starting, "Bluetoothの状態を確認中");
-            break;
-        case AdapterState::resetting:
-            writeStatus(BluetoothLinkState::starting, "Bluetoothを再準備中");
-            break;
-        case AdapterState::unsupported:
-            writeStatus(BluetoothLinkState::unsupported, "このMacはBluetooth LEに対応していません");
-            break;
-        case AdapterState::unauthorized:
-            writeStatus(BluetoothLinkState::unauthorized, "MacでBluetoothが許可されていません");
-            break;
-        case AdapterState::poweredOff:
-            writeStatus(BluetoothLinkState::off, "MacのBluetoothがオフです");
-            break;
-        case AdapterState::poweredOn:
-            publishService();
-            break;
-        case AdapterState::unreadable:
-            writeStatus(BluetoothLinkState::error, "Bluetoothの状態を取得できません");
-            break;
-    }
+    if (const auto status = adapterStatus(state))
+        writeStatus(status->status, status->detail);
+    else
+        publishService();
     if (bluetoothUnusable(state))
         failAll({errorDescription(BLELocalUnlockPrototypeError::bluetoothUnavailable)});
 }
@@ -122,7 +126,7 @@ void BLELocalUnlockPeripheralPrototype::publishService() {
 void BLELocalUnlockPeripheralPrototype::serviceAdded(const std::optional<std::string>& error) {
     if (error) {
         writeStatus(BluetoothLinkState::error, *error);
-        failAll({*error});
+        failAll({errorDescription(BLELocalUnlockPrototypeError::serviceFailed), *error});
         return;
     }
     startAdvertisingIfNeeded();
@@ -140,7 +144,7 @@ void BLELocalUnlockPeripheralPrototype::advertisingStarted(
     if (!error)
         return;
     writeStatus(BluetoothLinkState::error, *error);
-    failAll({*error});
+    failAll({errorDescription(BLELocalUnlockPrototypeError::serviceFailed), *error});
 }
 
 void BLELocalUnlockPeripheralPrototype::restartPublishedService() {
@@ -206,8 +210,9 @@ void BLELocalUnlockPeripheralPrototype::centralSubscribed(
             continue;
         try {
             enqueue(message);
-        } catch (const std::exception& error) {
-            failAll({error.what()});
+        } catch (...) {
+            failAll(peripheralFailure(BLELocalUnlockPrototypeError::messageUnsendable,
+                                      std::current_exception()));
             return;
         }
     }

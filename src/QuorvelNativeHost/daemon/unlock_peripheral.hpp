@@ -10,6 +10,7 @@
 // Everything runs on the thread that owns the object (the daemon's main thread).
 #include <QObject>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <optional>
@@ -20,9 +21,9 @@
 
 #include "QuorvelNativeHost/daemon/delivery_recovery_state.hpp"
 #include "QuorvelNativeHost/daemon/outbound_frame_queue.hpp"
-#include "QuorvelNativeHost/daemon/unlock_peripheral_error.hpp"
 #include "QuorvelPlatform/bluetooth/ble_peripheral.hpp"
 #include "QuorvelPlatform/timers/boot_clock_deadlines.hpp"
+#include "QuorvelShared/bridge/ble_local_unlock_prototype_error.hpp"
 #include "QuorvelShared/messages/ble_local_prototype_chunk_assembler.hpp"
 #include "QuorvelShared/messages/ble_local_prototype_wire_message.hpp"
 #include "QuorvelShared/messages/bluetooth_link_status.hpp"
@@ -30,12 +31,17 @@
 
 namespace quorvel::daemon {
 
-// What ends an unlock request that did not get its answer: the text the mailbox response carries
-// (one of the peripheral's codes, or the platform's description of its own failure).
+// What ends a request that did not get its answer: the word the mailbox response carries, and
+// the failure's own text (an exception's, the platform's) for the daemon's log line only.
 struct PeripheralFailure {
     std::string description;
+    std::optional<std::string> cause = std::nullopt;
     friend bool operator==(const PeripheralFailure&, const PeripheralFailure&) = default;
 };
+
+// The failure of a request that `error` ended, under `word`, with the error's text as its cause.
+PeripheralFailure peripheralFailure(BLELocalUnlockPrototypeError word,
+                                    const std::exception_ptr& error);
 
 using UnlockOutcome = std::variant<BLELocalPrototypeWireMessage, PeripheralFailure>;
 using UnlockCompletion = std::function<void(const UnlockOutcome&)>;

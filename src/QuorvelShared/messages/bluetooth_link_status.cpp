@@ -21,6 +21,25 @@ constexpr EnumName<BluetoothLinkState> stateWords[] = {
 
 }  // namespace
 
+bool bluetoothUnusable(BluetoothLinkState state) {
+    switch (state) {
+        case BluetoothLinkState::unsupported:
+        case BluetoothLinkState::unauthorized:
+        case BluetoothLinkState::off:
+        case BluetoothLinkState::error:
+        case BluetoothLinkState::stopped:
+            return true;
+        case BluetoothLinkState::starting:
+        case BluetoothLinkState::advertising:
+        case BluetoothLinkState::waiting:
+        case BluetoothLinkState::checking:
+        case BluetoothLinkState::connected:
+        case BluetoothLinkState::unknown:
+            break;
+    }
+    return false;
+}
+
 BluetoothLinkStatus BluetoothLinkStatus::fromWord(std::string_view word) {
     if (const auto state = enumFromName<BluetoothLinkState>(word, stateWords))
         return *state;

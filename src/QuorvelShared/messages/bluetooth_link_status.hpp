@@ -22,6 +22,11 @@ enum class BluetoothLinkState {
     unknown,  // a word that names none of these, from another writer
 };
 
+// Whether a link in `state` cannot reach the phone until the state changes: the adapter cannot be
+// used (unsupported, unauthorized, off), the adapter's state or the service failed (error), or
+// the daemon no longer runs (stopped). Starting and unknown words are only being found out.
+bool bluetoothUnusable(BluetoothLinkState state);
+
 // A state with its word. Readers keep any word, exactly as read: the browser host forwards it
 // unchanged, and the application shows it when the daemon gave no detail.
 class BluetoothLinkStatus {

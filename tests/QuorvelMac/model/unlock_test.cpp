@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "QuorvelShared/bridge/ble_local_bridge_store.hpp"
+#include "QuorvelShared/bridge/ble_local_connection_store.hpp"
 #include "QuorvelShared/bridge/mac_link_configuration_store.hpp"
 #include "QuorvelShared/crypto/unlock_context_crypto.hpp"
 #include "QuorvelShared/support/base64.hpp"
 #include "QuorvelShared/support/files.hpp"
 #include "QuorvelShared/support/json_reader.hpp"
+#include "QuorvelShared/support/json_writer.hpp"
 #include "QuorvelShared/unlockstate/allow_window_state_store.hpp"
 #include "QuorvelShared/unlockstate/linked_unlock_revision_state_store.hpp"
 #include "QuorvelShared/unlockstate/remote_open_event_store.hpp"
@@ -211,7 +213,8 @@ TEST_F(UnlockTest, EveryRefusedAnswerGivesItsTextAndOpensNothing) {
         {{"--answer", "empty"}, "iPhoneからの承認データが不足しています"},
         {{"--answer", "cancel"}, "iPhoneで解除申請を破棄しました"},
         {{"--answer", "error:iphone_bluetooth_timeout"},
-         "Bluetooth通信に失敗しました: iphone_bluetooth_timeout"},
+         "Bluetooth通信に失敗しました: iphone_bluetooth_timeout（時間内にiPhoneから承認が届きませ"
+         "んでした）"},
         {{"--answer", "error:iphone_delivery_unconfirmed"},
          "iPhoneに解除申請が届いたことを確認できませんでした。iPhoneのPellorimを開いて、もう一度送"
          "ってください"},
@@ -245,6 +248,24 @@ TEST_F(UnlockTest, EveryRefusedAnswerGivesItsTextAndOpensNothing) {
         fakeDaemon->waitForFinished(30000);
         model.reset();
     }
+}
+
+TEST_F(UnlockTest, BluetoothUnavailableSaysWhyAsTheStatusFileSaysItNow) {
+    pair();
+    startModel();
+    // The daemon's status as it stands when the request fails, before the model has heard of it.
+    testkit::writeFile(
+        BLELocalConnectionStore::filePath(),
+        json::write(toJson(BLELocalConnectionSnapshot{
+                        BluetoothLinkState::off, "MacのBluetoothがオフです", systemClock().now()}),
+                    json::Style::compact));
+    startFakeDaemon({"--answer", "error:bluetooth_unavailable"});
+    requestAndWait();
+    ASSERT_TRUE(model->overlay());
+    EXPECT_EQ(
+        model->overlay()->status,
+        LockOverlayState::Status::failed(
+            "Bluetooth通信に失敗しました: bluetooth_unavailable（MacのBluetoothがオフです）"));
 }
 
 TEST_F(UnlockTest, FrozenRemoteOpensRideAgainAfterAFailureAndAreAcknowledgedOnceAnswered) {

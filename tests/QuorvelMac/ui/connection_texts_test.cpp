@@ -22,6 +22,63 @@ TEST(BluetoothStatusPill, ComparesTheWordExactly) {
     EXPECT_EQ(bluetoothStatusPill(read("advertising")), other);
 }
 
+TEST(BluetoothStatusLine, TheDetailBehindEveryStatusButConnectedAndANoteWhileUnusable) {
+    struct Case {
+        BluetoothStatus status;
+        std::string line;
+        bool unusable;
+    };
+    const auto word = [](const char* text) { return BluetoothLinkStatus::fromWord(text); };
+    const Case cases[] = {
+        // The phone may still connect.
+        {{}, "iPhone接続状態を確認できません。準備中", false},
+        {{BluetoothLinkState::starting, "Bluetoothの状態を確認中"},
+         "iPhoneと未接続。Bluetoothの状態を確認中",
+         false},
+        {{BluetoothLinkState::advertising, "iPhoneを待っています"},
+         "iPhoneと未接続。iPhoneを待っています",
+         false},
+        {{BluetoothLinkState::waiting, std::nullopt}, "iPhoneと未接続。waiting", false},
+        {{BluetoothLinkState::checking, "iPhoneへの到達を確認しています"},
+         "iPhoneと未接続。iPhoneへの到達を確認しています",
+         false},
+        {{BluetoothLinkState::connected,
+          "iPhoneからのBluetooth応答履歴あり。現在の到達は解除申請の"
+          "送信時に確認します"},
+         "iPhoneからのBluetooth応答履歴あり",
+         false},
+        {{word("Off"), "MacのBluetoothがオフです"},
+         "iPhoneと未接続。MacのBluetoothがオフです",
+         false},
+        // It cannot, until the status changes.
+        {{BluetoothLinkState::unsupported, "このMacはBluetooth LEに対応していません"},
+         "iPhoneと未接続。このMacはBluetooth LEに対応していません",
+         true},
+        {{BluetoothLinkState::unauthorized, "MacでBluetoothが許可されていません"},
+         "iPhoneと未接続。MacでBluetoothが許可されていません",
+         true},
+        {{BluetoothLinkState::off, "MacのBluetoothがオフです"},
+         "iPhoneと未接続。MacのBluetoothがオフです",
+         true},
+        {{BluetoothLinkState::error, "Bluetoothの状態を取得できません"},
+         "iPhoneと未接続。Bluetoothの状態を取得できません",
+         true},
+        {{BluetoothLinkState::stopped, "Macアプリが終了しています"},
+         "iPhoneと未接続。Macアプリが終了しています",
+         true},
+        {{BluetoothLinkState::off, std::nullopt}, "iPhoneと未接続。off", true},
+    };
+    const std::string cannotConnect =
+        "Bluetoothが使えるようになるまで、iPhoneはこのMacに接続できません。";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(bluetoothStatusLine(c.status), c.line);
+        EXPECT_EQ(pairingBluetoothNote(c.status),
+                  c.unusable ? std::optional(cannotConnect + c.status.detail.value_or(""))
+                             : std::nullopt);
+    }
+}
+
 TEST(PairingButtonTitle, OfferThenPairedThenStart) {
     EXPECT_EQ(pairingButtonTitle(true, true), "コードを作り直す");
     EXPECT_EQ(pairingButtonTitle(true, false), "コードを作り直す");

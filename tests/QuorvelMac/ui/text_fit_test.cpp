@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "QuorvelMac/model/failure_texts.hpp"
 #include "QuorvelMac/shell/lock_overlay_view.hpp"
 #include "QuorvelMac/ui/navigation/sidebar_selection.hpp"
 #include "QuorvelMac/ui/panes/pairing_pane.hpp"
@@ -85,7 +86,9 @@ TEST_F(TextFitTest, EveryFaceOfTheQRPanelAndThePairingDetails) {
         for (const auto& [name, pairing] : faces) {
             for (const BluetoothStatus& bluetooth :
                  {BluetoothStatus{},
-                  BluetoothStatus{BluetoothLinkState::advertising, "iPhoneを待っています"}}) {
+                  BluetoothStatus{BluetoothLinkState::advertising, "iPhoneを待っています"},
+                  BluetoothStatus{BluetoothLinkState::stopped,
+                                  "Bluetooth連携が終了しました。Pellorimを開き直してください"}}) {
                 pane->render(pairing, bluetooth);
                 settle();
                 EXPECT_THAT(cutTexts(window), IsEmpty())
@@ -108,6 +111,8 @@ TEST_F(TextFitTest, LockPanelOverSmallAndLargeWindows) {
         Status::approved(Date{790'003'600}),
         Status::failed("iPhoneからの承認がタイムアウトしました"),
         Status::failed(longFailure),
+        // The longest of the daemon's words with what it means.
+        Status::failed(failureTexts::bridgeFailure("bluetooth_service_failed", {})),
     };
     // The panel's own size. 160 x 120 is a 320 x 240 window at twice the scale: there the name may
     // give way and the button's title take two lines; from 320 x 240 at 1x both stay whole.

@@ -341,10 +341,10 @@ TEST_F(PaneTest, PairingPaneStates) {
     EXPECT_EQ(pane.pairingButton()->text(), "ペアリング開始");
     EXPECT_FALSE(pane.refreshButton()->isEnabled());
     EXPECT_EQ(pane.heading()->text(), "iPhoneで読み取る");
-    EXPECT_EQ(pane.shownRows(),
-              (std::vector<PairingInfoRow>{{"iPhone", "未登録"},
-                                           {"登録状態", "未ペアリング"},
-                                           {"Bluetooth接続", "iPhone接続状態を確認できません"}}));
+    EXPECT_EQ(pane.shownRows(), (std::vector<PairingInfoRow>{
+                                    {"iPhone", "未登録"},
+                                    {"登録状態", "未ペアリング"},
+                                    {"Bluetooth接続", "iPhone接続状態を確認できません。準備中"}}));
 
     PairingState pending;
     pending.sessionId = "S1";
@@ -360,6 +360,7 @@ TEST_F(PaneTest, PairingPaneStates) {
     EXPECT_EQ(pane.bluetoothPill()->text(), "iPhoneと未接続");
     const auto rows = pane.shownRows();
     ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[2], (PairingInfoRow{"Bluetooth接続", "iPhoneと未接続。iPhoneを待っています"}));
     EXPECT_EQ(rows[3], (PairingInfoRow{"コード状態", "iPhoneの承認待ち"}));
     EXPECT_EQ(rows[4].title, "コード期限");
 
@@ -391,6 +392,32 @@ TEST_F(PaneTest, PairingPaneStates) {
     EXPECT_TRUE(pane.errorRow()->isHidden());
 }
 
+// Pairing on a computer whose Bluetooth cannot work: the row says why, and the code is still
+// offered, with a note beside it that no phone can connect until Bluetooth works.
+TEST_F(PaneTest, PairingWithoutBluetoothSaysWhyBesideTheCode) {
+    auto model = makeUiModel();
+    PairingPane pane(*model);
+    const BluetoothStatus unsupported{BluetoothLinkState::unsupported,
+                                      "このMacはBluetooth LEに対応していません"};
+    const std::string note =
+        "Bluetoothが使えるようになるまで、iPhoneはこのMacに接続できません。"
+        "このMacはBluetooth LEに対応していません";
+    pane.render(PairingState{}, unsupported);
+    EXPECT_EQ(pane.shownRows()[2],
+              (PairingInfoRow{"Bluetooth接続",
+                              "iPhoneと未接続。このMacはBluetooth LEに対応していません"}));
+    EXPECT_EQ(pane.qrPanel()->bluetoothNote(), nullptr) << "no code, no note";
+
+    pane.render(pairingOffer(PairingState::Status::pending), unsupported);
+    EXPECT_EQ(pane.qrPanel()->face(), PairingQRPanel::Face::code);
+    ASSERT_NE(pane.qrPanel()->bluetoothNote(), nullptr);
+    EXPECT_EQ(pane.qrPanel()->bluetoothNote()->text().toStdString(), note);
+
+    pane.render(pairingOffer(PairingState::Status::pending),
+                {BluetoothLinkState::advertising, "iPhoneを待っています"});
+    EXPECT_EQ(pane.qrPanel()->bluetoothNote(), nullptr) << "the phone can connect";
+}
+
 TEST_F(PaneTest, QRPanelFaces) {
     PairingState state;
     EXPECT_EQ(PairingQRPanel::faceFor(state), PairingQRPanel::Face::placeholder);
@@ -405,7 +432,7 @@ TEST_F(PaneTest, QRPanelFaces) {
 
     int starts = 0;
     PairingQRPanel panel([&] { ++starts; });
-    panel.render(state);
+    panel.render(state, {});
     const auto buttons = panel.findChildren<QPushButton*>();
     ASSERT_EQ(buttons.size(), 1);
     EXPECT_EQ(buttons[0]->text(), "新しいコードを作る");
@@ -414,11 +441,11 @@ TEST_F(PaneTest, QRPanelFaces) {
 
     state.status = PairingState::Status::pending;
     state.code.reset();
-    panel.render(state);
+    panel.render(state, {});
     settle();
     EXPECT_EQ(panel.findChild<QLabel*>("pairingCode"), nullptr);
     state.code = "482913";
-    panel.render(state);
+    panel.render(state, {});
     settle();
     ASSERT_NE(panel.findChild<QLabel*>("pairingCode"), nullptr);
     EXPECT_EQ(panel.findChild<QLabel*>("pairingCode")->text(), "482913");

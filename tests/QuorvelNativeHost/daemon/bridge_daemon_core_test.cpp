@@ -183,8 +183,8 @@ TEST_F(DaemonCoreTest, AFloodOfWritesFromADeviceThatNeverSubscribedKeepsOnlyTheN
     EXPECT_TRUE(core->peripheral().queuedMessages().empty());
 }
 
-// What one request's step throws fails that request alone, with the error in its response; the
-// other requests and the daemon go on.
+// What one request's step throws fails that request alone, with a word in its response and the
+// error in the daemon's line; the other requests and the daemon go on.
 TEST_F(DaemonCoreTest, AnExceptionInOneRequestsDeliveryCheckFailsThatRequestAlone) {
     startCore({fastDelivery(), 0.3});
     const auto unlock = [](const std::string& id) {
@@ -206,9 +206,12 @@ TEST_F(DaemonCoreTest, AnExceptionInOneRequestsDeliveryCheckFailsThatRequestAlon
     });
     const std::string errors = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(answered);
-    EXPECT_EQ(first->error, "the adapter refused to stop advertising");
+    EXPECT_EQ(first->error, "bluetooth_bridge_failed");
     EXPECT_EQ(second->error, "iphone_delivery_unconfirmed");
-    EXPECT_NE(errors.find("first"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("request first to the iPhone: bluetooth_bridge_failed (the adapter "
+                          "refused to stop advertising)"),
+              std::string::npos)
+        << errors;
 
     BLELocalBridgeStore::saveRequest({"later", messageOf(Kind::targetSyncReceipt, "later"), 60});
     core->processor().processPendingRequests();

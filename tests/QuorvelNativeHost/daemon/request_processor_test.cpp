@@ -106,6 +106,31 @@ TEST_F(ProcessorTest, PeripheralFailuresAreWrittenWithTheirTexts) {
     EXPECT_FALSE(response("req-1")->message);
 }
 
+// A message too long for the frames of the link fails with the daemon's word, not the frame
+// error's English text, which goes to the daemon's line for the request instead.
+TEST_F(ProcessorTest, AMessageThatCannotBeFramedFailsWithAWordAndLogsWhy) {
+    // Frames of 64 bytes carry 40 each, and a message has at most 65535 of them.
+    subscribe("phone", 20);
+    for (const Kind kind : {Kind::unlockRequest, Kind::targetSyncReceipt}) {
+        const std::string id(nameOf<Kind>(kind, bleLocalPrototypeMessageKindNames));
+        SCOPED_TRACE(id);
+        Message message = messageOf(kind);
+        message.encryptedContext = std::string(40 * 65535 + 1, 'A');
+        request(id, message);
+        ::testing::internal::CaptureStderr();
+        processor->processPendingRequests();
+        const bool answered = runLoopUntil([&] { return completed(id); });
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(response(id)->error, "bluetooth_message_unsendable");
+        EXPECT_NE(errors.find("request " + id +
+                              " to the iPhone: bluetooth_message_unsendable (Bluetooth frame "
+                              "error: tooManyFrames)"),
+                  std::string::npos)
+            << errors;
+    }
+}
+
 TEST_F(ProcessorTest, CancelledRequestsWriteNothing) {
     request("req-1", unlockRequest(), 1);
     processor->processPendingRequests();

@@ -312,7 +312,10 @@ TEST_F(PeripheralTest, PlatformFailuresAreWrittenAndFailPendingRequests) {
     UnlockWaiter waiter;
     peripheral->requestUnlock(unlockRequest("r"), 600, waiter.completion());
     ASSERT_TRUE(runLoopUntil([&] { return waiter.done(); }));
-    EXPECT_EQ(waiter.failure(), "GATT registration refused");
+    // The requester gets the word; the platform's own text is for the log and the status.
+    EXPECT_EQ(waiter.failure(), "bluetooth_service_failed");
+    EXPECT_EQ(std::get<PeripheralFailure>(waiter.outcome->value()).cause,
+              "GATT registration refused");
     EXPECT_EQ(statusFile()->status, BluetoothLinkState::error);
     EXPECT_EQ(statusFile()->detail, "GATT registration refused");
 }

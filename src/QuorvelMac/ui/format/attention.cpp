@@ -1,5 +1,7 @@
 #include "QuorvelMac/ui/format/attention.hpp"
 
+#include "QuorvelMac/ui/format/connection_texts.hpp"
+
 namespace quorvel::ui {
 
 const std::array<SidebarRow, 4>& sidebarRows() {
@@ -37,10 +39,8 @@ std::vector<ConnectionIssue> connectionIssues(const AttentionFacts& facts) {
             {"iPhoneとペアリングされていません", "ペアリングへ", SidebarItem::pairing});
     }
     if (!facts.bluetooth.isConnected()) {
-        const std::string title =
-            facts.bluetooth.link ? "iPhoneと未接続" : "iPhone接続状態を確認できません";
-        issues.push_back({title + "。" + bluetoothStatusText(facts.bluetooth), "ペアリングへ",
-                          SidebarItem::pairing});
+        issues.push_back(
+            {bluetoothStatusLine(facts.bluetooth), "ペアリングへ", SidebarItem::pairing});
     }
     if (facts.nativeHostInstallFailed) {
         issues.push_back({"Chrome連携の準備に失敗しました", "Chromeへ", SidebarItem::chrome});

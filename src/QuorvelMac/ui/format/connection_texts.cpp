@@ -13,6 +13,20 @@ PillContent bluetoothStatusPill(const BluetoothStatus& status) {
     return {"iPhoneと未接続", Tone::warning, "antenna.radiowaves.left.and.right.slash"};
 }
 
+std::string bluetoothStatusLine(const BluetoothStatus& status) {
+    std::string line = bluetoothStatusPill(status).text;
+    if (status.isConnected())
+        return line;
+    return line + "。" + bluetoothStatusText(status);
+}
+
+std::optional<std::string> pairingBluetoothNote(const BluetoothStatus& status) {
+    if (!status.link || !bluetoothUnusable(status.link->state()))
+        return std::nullopt;
+    return "Bluetoothが使えるようになるまで、iPhoneはこのMacに接続できません。" +
+           status.detail.value_or("");
+}
+
 std::string pairingButtonTitle(bool offerExists, bool paired) {
     if (offerExists) {
         return "コードを作り直す";

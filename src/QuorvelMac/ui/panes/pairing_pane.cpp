@@ -22,6 +22,13 @@
 
 namespace quorvel::ui {
 
+namespace {
+
+// The row that carries the daemon's sentence, which may be longer than the two lines of a value.
+constexpr const char* bluetoothRowTitle = "Bluetooth接続";
+
+}  // namespace
+
 PillContent pairingStatusPill(const PairingState& pairing) {
     const PairingStatusPresentation presentation(pairing);
     switch (presentation.tone) {
@@ -44,7 +51,7 @@ std::vector<PairingInfoRow> pairingDetailRows(const PairingState& pairing,
     std::vector<PairingInfoRow> rows{
         {"iPhone", pairing.pairedIPhoneName.value_or("未登録")},
         {"登録状態", presentation.connectionTitle},
-        {"Bluetooth接続", bluetoothStatusPill(bluetooth).text},
+        {bluetoothRowTitle, bluetoothStatusLine(bluetooth)},
     };
     if (presentation.sessionTitle) {
         rows.push_back({paired ? "再設定" : "コード状態", *presentation.sessionTitle});
@@ -131,7 +138,7 @@ void PairingPane::render(const PairingState& pairing, const BluetoothStatus& blu
     bluetoothPill_->set(bluetoothStatusPill(bluetooth));
     refresh_->setEnabled(presentation.isSessionUsable);
     pairingButton_->setText(qs(pairingButtonTitle(pairing.sessionId.has_value(), paired)));
-    qrPanel_->render(pairing);
+    qrPanel_->render(pairing, bluetooth);
     heading_->setText(paired ? "iPhoneとのペアリング" : "iPhoneで読み取る");
     instructions_->setText(
         qs(pairingInstructions(presentation.isSessionExpired, paired, pairing.qrURL.has_value())));
@@ -149,7 +156,8 @@ void PairingPane::render(const PairingState& pairing, const BluetoothStatus& blu
             theme::makeLabel(qs(row.value), theme::TextStyle::callout, theme::Ink::primary, this);
         value->setObjectName("rowValue");
         value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        value->setMaximumHeight(value->fontMetrics().lineSpacing() * 2 + 8);
+        if (row.title != bluetoothRowTitle)
+            value->setMaximumHeight(value->fontMetrics().lineSpacing() * 2 + 8);
         grid->addWidget(title, 0, 0, Qt::AlignLeft | Qt::AlignTop);
         grid->addWidget(value, 0, 1, Qt::AlignTop);
         grid->setColumnStretch(1, 1);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "QuorvelMac/ui/format/connection_texts.hpp"
 #include "QuorvelMac/ui/kit/theme.hpp"
 #include "QuorvelMac/ui/kit/widgets.hpp"
 #include "QuorvelMac/ui/qr/pairing_qr_code.hpp"
@@ -115,8 +116,20 @@ QPushButton* PairingQRPanel::addStartButton(const QString& title, const QString&
     return button;
 }
 
-void PairingQRPanel::render(const PairingState& pairing) {
+void PairingQRPanel::addBluetoothNote(const BluetoothStatus& bluetooth) {
+    const auto note = pairingBluetoothNote(bluetooth);
+    if (!note)
+        return;
+    auto* row =
+        makeSymbolLabel(qs(*note), "exclamationmark.triangle.fill", theme::Ink::orange, this);
+    bluetoothNote_ = row->findChild<QLabel*>("message");
+    bluetoothNote_->setFont(theme::font(theme::TextStyle::callout));
+    stack_->addWidget(row);
+}
+
+void PairingQRPanel::render(const PairingState& pairing, const BluetoothStatus& bluetooth) {
     clearLayout(stack_);
+    bluetoothNote_ = nullptr;
     face_ = faceFor(pairing);
     switch (face_) {
         case Face::expired: {
@@ -145,6 +158,8 @@ void PairingQRPanel::render(const PairingState& pairing) {
                 codeStack->addWidget(code);
                 stack_->addLayout(codeStack);
             }
+            // The offer stands, but a phone that reads it cannot connect until Bluetooth works.
+            addBluetoothNote(bluetooth);
             break;
         }
         case Face::paired:

@@ -1,12 +1,14 @@
 #pragma once
 
-// The left half of the pairing pane: the pending offer's QR code and number, the expired notice,
-// the "registered" confirmation or a placeholder with a start button.
+// The left half of the pairing pane: the pending offer's QR code and number (with a note while
+// Bluetooth cannot be used), the expired notice, the "registered" confirmation or a placeholder
+// with a start button.
 #include <functional>
 #include <string>
 
 #include <QWidget>
 
+#include "QuorvelMac/model/bluetooth_status.hpp"
 #include "QuorvelMac/model/pairing_state.hpp"
 #include "QuorvelMac/ui/kit/panel.hpp"
 
@@ -40,9 +42,12 @@ public:
 
     PairingQRPanel(std::function<void()> startPairing, QWidget* parent = nullptr);
 
-    void render(const PairingState& pairing);
+    // `bluetooth` adds a note beside the code while it says the phone cannot connect.
+    void render(const PairingState& pairing, const BluetoothStatus& bluetooth);
 
     Face face() const { return face_; }
+    // The note beside the code; none while the phone may connect, or no code is shown.
+    QLabel* bluetoothNote() const { return bluetoothNote_; }
     static Face faceFor(const PairingState& pairing);
 
 private:
@@ -50,9 +55,12 @@ private:
     void addSymbol(const QString& name, int symbolSize, theme::Ink ink, int frameHeight);
     QPushButton* addStartButton(const QString& title, const QString& systemImage);
 
+    void addBluetoothNote(const BluetoothStatus& bluetooth);
+
     std::function<void()> startPairing_;
     QVBoxLayout* stack_;
     Face face_ = Face::placeholder;
+    QLabel* bluetoothNote_ = nullptr;
 };
 
 }  // namespace quorvel::ui

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "QuorvelMac/model/failure_texts.hpp"
 #include "QuorvelMac/shell/lock_overlay_view.hpp"
 #include "QuorvelMac/shell/mac_application_icon_provider.hpp"
 #include "QuorvelMac/shell/mac_application_picker.hpp"
@@ -153,6 +154,15 @@ TEST_F(ScreenshotTest, PairingOfferExpiryAndFailure) {
     failed.error = "Bluetoothペアリングを開始できませんでした: キーチェーンを利用できません";
     const std::tuple<const char*, PairingState, BluetoothStatus> faces[] = {
         {"offer", pairingOffer(PairingState::Status::pending), {}},
+        // Without Bluetooth the details say why, and a code that no phone can use until
+        // Bluetooth works says so beside it.
+        {"without-bluetooth",
+         PairingState{},
+         {BluetoothLinkState::stopped,
+          "Bluetooth連携が終了しました。Pellorimを開き直してください"}},
+        {"offer-without-bluetooth",
+         pairingOffer(PairingState::Status::pending),
+         {BluetoothLinkState::unsupported, "このMacはBluetooth LEに対応していません"}},
         {"expired", pairingOffer(PairingState::Status::expired), {}},
         {"error", failed, {BluetoothLinkState::off, std::nullopt}},
     };
@@ -325,7 +335,13 @@ TEST_F(ScreenshotTest, LockPanelFaces) {
         std::string failure;
     };
     const Window windows[] = {
-        {{320, 240}, "small", "小さいウィンドウ", longFailure},
+        // The daemon's word for a Mac without Bluetooth, with what it means.
+        {{320, 240},
+         "small",
+         "小さいウィンドウ",
+         failureTexts::bridgeFailure(
+             "bluetooth_unavailable",
+             {BluetoothLinkState::unsupported, "このMacはBluetooth LEに対応していません"})},
         {{1280, 800},
          "large",
          "とても長い名前のアプリケーション・プロフェッショナル版エディション",
