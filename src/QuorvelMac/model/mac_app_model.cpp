@@ -388,10 +388,21 @@ void MacAppModel::setAppSelectionStepFinished(bool value) {
     Q_EMIT setupStatusChanged();
 }
 
-void MacAppModel::insertRecentUnlock(const std::string& targetName, const std::string& status) {
-    recentUnlocks_.insert(recentUnlocks_.begin(),
-                          RecentUnlock{Uuid::random(), targetName, status, now()});
+Uuid MacAppModel::insertRecentUnlock(const std::string& targetName, const std::string& status) {
+    const Uuid row = Uuid::random();
+    recentUnlocks_.insert(recentUnlocks_.begin(), RecentUnlock{row, targetName, status, now()});
     Q_EMIT recentUnlocksChanged();
+    return row;
+}
+
+void MacAppModel::setRecentUnlockStatus(const Uuid& row, const std::string& status) {
+    for (auto& entry : recentUnlocks_) {
+        if (entry.id != row || entry.status == status)
+            continue;
+        entry.status = status;
+        Q_EMIT recentUnlocksChanged();
+        return;
+    }
 }
 
 }  // namespace quorvel

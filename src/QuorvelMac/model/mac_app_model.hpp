@@ -248,7 +248,9 @@ private:
     void setSettingsRelaxationConfiguration(const SettingsRelaxationProtectionConfiguration& value);
     void setBluetoothStatus(const BluetoothStatus& value);
     void setAppSelectionStepFinished(bool value);
-    void insertRecentUnlock(const std::string& targetName, const std::string& status);
+    // The new row's id, by which the request it stands for changes it when it ends.
+    Uuid insertRecentUnlock(const std::string& targetName, const std::string& status);
+    void setRecentUnlockStatus(const Uuid& row, const std::string& status);
     Date now() const;
 
     Dependencies deps_;
