@@ -103,7 +103,7 @@ void MacAppModel::startNormal() {
     setAppSelectionStepFinished(finished);
     if (finished)
         rememberAppSelectionStepFinished();
-    saveTargets();
+    writeTargets(TargetsWrite::listAsItStands);
     reloadSyncedTargets();
     installManifest();
     refreshChromeProfiles();
