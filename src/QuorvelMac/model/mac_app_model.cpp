@@ -1,6 +1,7 @@
 #include "QuorvelMac/model/mac_app_model.hpp"
 
 #include <QTimer>
+#include <algorithm>
 
 #include "QuorvelMac/model/failure_wording.hpp"
 #include "QuorvelMac/model/native_messaging_registrar.hpp"
@@ -396,13 +397,12 @@ Uuid MacAppModel::insertRecentUnlock(const std::string& targetName, const std::s
 }
 
 void MacAppModel::setRecentUnlockStatus(const Uuid& row, const std::string& status) {
-    for (auto& entry : recentUnlocks_) {
-        if (entry.id != row || entry.status == status)
-            continue;
-        entry.status = status;
-        Q_EMIT recentUnlocksChanged();
+    const auto entry = std::find_if(recentUnlocks_.begin(), recentUnlocks_.end(),
+                                    [&](const RecentUnlock& unlock) { return unlock.id == row; });
+    if (entry == recentUnlocks_.end() || entry->status == status)
         return;
-    }
+    entry->status = status;
+    Q_EMIT recentUnlocksChanged();
 }
 
 }  // namespace quorvel
