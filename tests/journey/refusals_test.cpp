@@ -1,6 +1,6 @@
 // What the phone may answer that opens nothing: an approval signed with another key or for
 // another request, and the user's cancellation. The panel stays over the window and says why;
-// no allow window is written.
+// no allow window is written, and the overview's history says how each request ended.
 #include <functional>
 #include <string>
 #include <vector>
@@ -71,6 +71,21 @@ TEST_F(JourneyTest, ApprovalsThatDoNotHoldAndACancellationLeaveThePanelUpWithThe
         EXPECT_FALSE(AllowWindowStateStore::load(systemClock().now()).count(editorId))
             << "an allow window was written";
     }
+
+    // The overview's recent unlocks: each request's own row says how it ended.
+    const auto rowsSaying = [&](const QString& word) {
+        return tree
+            ->findAll(*appNode,
+                      [&](const testing::AccessibilityTree::Node& node) {
+                          return tree->role(node) == "label" && tree->name(node) == word;
+                      })
+            .size();
+    };
+    EXPECT_TRUE(runLoopUntil([&] {
+        return rowsSaying("失敗") == 2 && rowsSaying("取り消し") == 1;
+    })) << "failed rows: "
+        << rowsSaying("失敗") << ", cancelled rows: " << rowsSaying("取り消し");
+    EXPECT_EQ(rowsSaying("承認待ち"), 0u);
 }
 
 }  // namespace

@@ -21,6 +21,12 @@ inline constexpr const char* unknown =
 // The targets stay changed in memory after a failed save, so the text says what becomes of them.
 inline constexpr const char* targetsNotSaved =
     "ロック対象の変更を保存できませんでした。Pellorimを終了すると、この変更は失われます。";
+// The same failure while the list holds no change of the user's (the list Pellorim started with,
+// the iPhone's web targets, which come again from their own file): nothing is lost yet, but a
+// change made now would be.
+inline constexpr const char* targetsCannotBeSaved =
+    "ロック対象を保存できません。"
+    "このまま変更すると、その変更はPellorimを終了したときに失われます。";
 inline constexpr const char* loginItemNotChanged =
     "ログイン時に起動する設定を変更できませんでした。";
 inline constexpr const char* unlockFailed = "解除できませんでした: ";

@@ -1,6 +1,7 @@
 #include "QuorvelMac/model/mac_app_model.hpp"
 
 #include <QTimer>
+#include <algorithm>
 
 #include "QuorvelMac/model/failure_wording.hpp"
 #include "QuorvelMac/model/native_messaging_registrar.hpp"
@@ -103,7 +104,7 @@ void MacAppModel::startNormal() {
     setAppSelectionStepFinished(finished);
     if (finished)
         rememberAppSelectionStepFinished();
-    saveTargets();
+    writeTargets(TargetsWrite::listAsItStands);
     reloadSyncedTargets();
     installManifest();
     refreshChromeProfiles();
@@ -388,9 +389,19 @@ void MacAppModel::setAppSelectionStepFinished(bool value) {
     Q_EMIT setupStatusChanged();
 }
 
-void MacAppModel::insertRecentUnlock(const std::string& targetName, const std::string& status) {
-    recentUnlocks_.insert(recentUnlocks_.begin(),
-                          RecentUnlock{Uuid::random(), targetName, status, now()});
+Uuid MacAppModel::insertRecentUnlock(const std::string& targetName, const std::string& status) {
+    const Uuid row = Uuid::random();
+    recentUnlocks_.insert(recentUnlocks_.begin(), RecentUnlock{row, targetName, status, now()});
+    Q_EMIT recentUnlocksChanged();
+    return row;
+}
+
+void MacAppModel::setRecentUnlockStatus(const Uuid& row, const std::string& status) {
+    const auto entry = std::find_if(recentUnlocks_.begin(), recentUnlocks_.end(),
+                                    [&](const RecentUnlock& unlock) { return unlock.id == row; });
+    if (entry == recentUnlocks_.end() || entry->status == status)
+        return;
+    entry->status = status;
     Q_EMIT recentUnlocksChanged();
 }
 

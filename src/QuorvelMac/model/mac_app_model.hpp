@@ -148,6 +148,8 @@ public:
     // The operations below take their arguments by value: they emit change signals on the way,
     // and a caller's argument may live in something a receiver of those signals replaces (a
     // view's copy of a target, the model's own list, a callback that is swapped).
+    // Saves a change of the user's. Once an application target is saved, the setup step of
+    // choosing applications is done; a list that cannot be saved does not finish it.
     void saveTargets();
     void addMacApplicationTargets(std::vector<MacApplicationDescriptor> descriptors);
     void finishAppSelectionStep();
@@ -195,8 +197,8 @@ Q_SIGNALS:
     void setupStatusChanged();
     void chromeConnectionChanged();
     void allowWindowsChanged();
-    // Every failed save of the targets, also one whose text equals the one already shown: a
-    // view brings the text into view again, since the change it follows is a new one.
+    // Every failed save of a change of the user's, also one whose text equals the one already
+    // shown: a view brings the text into view again, since the change it follows is a new one.
     void targetSaveFailed();
 
 private:
@@ -206,6 +208,10 @@ private:
     void startDemonstration();
     void installObservers();
     void loadTargetsAtStart();
+    // Why the targets are written: a change of the user's, or the list as it stands (the one
+    // the model started with, the iPhone's list applied), whose failed save loses nothing.
+    enum class TargetsWrite { userChange, listAsItStands };
+    void writeTargets(TargetsWrite why);
     void installManifest();
     void loadMacLinkConfiguration();
     void reloadSyncedTargets();
@@ -248,7 +254,9 @@ private:
     void setSettingsRelaxationConfiguration(const SettingsRelaxationProtectionConfiguration& value);
     void setBluetoothStatus(const BluetoothStatus& value);
     void setAppSelectionStepFinished(bool value);
-    void insertRecentUnlock(const std::string& targetName, const std::string& status);
+    // The new row's id, by which the request it stands for changes it when it ends.
+    Uuid insertRecentUnlock(const std::string& targetName, const std::string& status);
+    void setRecentUnlockStatus(const Uuid& row, const std::string& status);
     Date now() const;
 
     Dependencies deps_;
@@ -264,6 +272,9 @@ private:
     long long authorizationRevision_ = 0;
     std::optional<MacLinkConfiguration> macLinkConfiguration_;
     std::optional<std::string> targetStoreError_;
+    // A change of the user's is in the list and not on disk: the last save of one failed, and no
+    // save has succeeded since.
+    bool targetsHoldUnsavedChange_ = false;
     std::optional<std::string> nativeHostInstallError_;
     bool loginItemEnabled_ = false;
     std::optional<std::string> loginItemError_;

@@ -1,4 +1,5 @@
 // Editing the lock targets and taking over the web targets the iPhone syncs.
+#include <algorithm>
 #include <set>
 
 #include "QuorvelMac/model/failure_wording.hpp"
@@ -12,7 +13,21 @@
 
 namespace quorvel {
 
+namespace {
+
+bool holdsApplicationTarget(const std::vector<MacLockTarget>& targets) {
+    return std::any_of(targets.begin(), targets.end(), [](const MacLockTarget& target) {
+        return target.kind == MacLockTarget::Kind::macApp;
+    });
+}
+
+}  // namespace
+
 void MacAppModel::saveTargets() {
+    writeTargets(TargetsWrite::userChange);
+}
+
+void MacAppModel::writeTargets(TargetsWrite why) {
     OperationStep step{"saving the lock targets", {}};
     try {
         step.file = MacTargetStore::filePath();
@@ -24,13 +39,23 @@ void MacAppModel::saveTargets() {
         step = {"saving the target policies", {}};
         step.file = MacTargetPolicyStore::filePath();
         MacTargetPolicyStore::save(policies);
-        setTargetStoreError(std::nullopt);
     } catch (const std::exception&) {
-        // The list in memory keeps the change: the text says it is not on disk.
-        setTargetStoreError(failureTexts::targetsNotSaved +
-                            wordFailureForWindow(lcModel, step, std::current_exception()));
-        Q_EMIT targetSaveFailed();
+        // The list in memory keeps a change: the text says it is not on disk. Without one, the
+        // text says only what is in the way.
+        if (why == TargetsWrite::userChange)
+            targetsHoldUnsavedChange_ = true;
+        const char* frame = targetsHoldUnsavedChange_ ? failureTexts::targetsNotSaved
+                                                      : failureTexts::targetsCannotBeSaved;
+        setTargetStoreError(frame + wordFailureForWindow(lcModel, step, std::current_exception()));
+        if (why == TargetsWrite::userChange)
+            Q_EMIT targetSaveFailed();
+        return;
     }
+    targetsHoldUnsavedChange_ = false;
+    setTargetStoreError(std::nullopt);
+    // The rule start-up derives the step by: an application target on disk.
+    if (holdsApplicationTarget(targets_))
+        finishAppSelectionStep();
 }
 
 void MacAppModel::applySyncedTargets(const SyncedTargetList& list) {
@@ -63,7 +88,7 @@ void MacAppModel::applySyncedTargets(const SyncedTargetList& list) {
     setWebTargetsManagedByIOS(true);
     setTargetSyncVersion(static_cast<long long>(list.version));
     setSettingsRelaxationConfiguration(list.settingsRelaxationProtection);
-    saveTargets();
+    writeTargets(TargetsWrite::listAsItStands);
 }
 
 void MacAppModel::addMacApplicationTargets(std::vector<MacApplicationDescriptor> descriptors) {
@@ -95,7 +120,6 @@ void MacAppModel::addMacApplicationTargets(std::vector<MacApplicationDescriptor>
     saveTargets();
     std::vector<std::string> parts;
     if (added > 0) {
-        finishAppSelectionStep();
         refreshAccessibilityPermission(true);
         parts.push_back(std::to_string(added) + "件のアプリを追加しました。");
     } else {

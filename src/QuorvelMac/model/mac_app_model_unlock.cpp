@@ -27,8 +27,8 @@ std::string MacAppModel::warningIdentifier(const std::string& targetId) {
 
 void MacAppModel::requestUnlock(MacLockTarget target) {
     setOverlay(LockOverlayState{target, LockOverlayState::Status::requesting()});
-    insertRecentUnlock(target.displayName, "承認待ち");
-    (new UnlockRequestRun(this, std::move(target)))->startLater();
+    const Uuid row = insertRecentUnlock(target.displayName, recentUnlockStatus::pending);
+    (new UnlockRequestRun(this, std::move(target), row))->startLater();
 }
 
 void MacAppModel::updateOverlay(const MacLockTarget& target,
@@ -86,7 +86,7 @@ void MacAppModel::applyApproval(std::string targetId, Date allowUntil,
                                      [&](const auto& t) { return t.id == targetId; });
     if (target != targets_.end()) {
         const MacLockTarget approved = *target;
-        insertRecentUnlock(approved.displayName, "解除済み");
+        insertRecentUnlock(approved.displayName, recentUnlockStatus::unlocked);
         QPointer<MacAppModel> self(this);
         QTimer::singleShot(0, this, [self, approved, allowUntil] {
             // A second grant, the window's end or the target's removal may have come first;

@@ -52,11 +52,22 @@ inline std::optional<LockOverlayState> clearingOverlay(
     return current;
 }
 
+// The words of the unlock history's rows.
+namespace recentUnlockStatus {
+// A request's own row, from its start until it ends without an approval.
+inline constexpr const char* pending = "承認待ち";
+inline constexpr const char* failed = "失敗";
+// The iPhone's user discarded the request.
+inline constexpr const char* cancelled = "取り消し";
+// A row of its own, added when an approval was applied.
+inline constexpr const char* unlocked = "解除済み";
+}  // namespace recentUnlockStatus
+
 // One row of the unlock history, newest first.
 struct RecentUnlock {
     Uuid id;
     std::string targetName;
-    // "承認待ち" when a request starts, "解除済み" when an approval was applied.
+    // One of recentUnlockStatus (the demonstration's rows name a length instead).
     std::string status;
     Date date{};
     friend bool operator==(const RecentUnlock&, const RecentUnlock&) = default;

@@ -49,8 +49,8 @@ UnlockRequestTarget describedForTheIPhone(const MacLockTarget& target) {
 
 }  // namespace
 
-UnlockRequestRun::UnlockRequestRun(MacAppModel* model, MacLockTarget target)
-    : QObject(model), model_(model), target_(std::move(target)) {}
+UnlockRequestRun::UnlockRequestRun(MacAppModel* model, MacLockTarget target, Uuid historyRow)
+    : QObject(model), model_(model), target_(std::move(target)), historyRow_(historyRow) {}
 
 void UnlockRequestRun::startLater() {
     QTimer::singleShot(0, this, [this] { guarded([this] { begin(); }); });
@@ -143,6 +143,7 @@ void UnlockRequestRun::handleAnswer(const BLELocalPrototypeWireMessage& answer) 
             model_->acknowledgeRemoteOpenBatches(requestId_);
             model_->updateOverlay(target_,
                                   LockOverlayState::Status::failed(unlockTexts::cancelled));
+            model_->setRecentUnlockStatus(historyRow_, recentUnlockStatus::cancelled);
             return finish();
         case Verdict::notAnApproval:
         case Verdict::forAnotherRequest:
@@ -194,6 +195,7 @@ void UnlockRequestRun::end(const std::string& text) {
         // Only this request's own entries go: another request for the same target keeps its own.
         model_->forgetRequest(requestId_);
         model_->updateOverlay(target_, LockOverlayState::Status::failed(text));
+        model_->setRecentUnlockStatus(historyRow_, recentUnlockStatus::failed);
     }
     finish();
 }

@@ -11,6 +11,7 @@
 #include "QuorvelPlatform/bridge/ble_local_bridge_requester.hpp"
 #include "QuorvelShared/bridge/mac_link_configuration.hpp"
 #include "QuorvelShared/support/operation_step.hpp"
+#include "QuorvelShared/support/uuid.hpp"
 
 namespace quorvel {
 
@@ -19,7 +20,8 @@ class MacAppModel;
 class UnlockRequestRun final : public QObject {
     Q_OBJECT
 public:
-    UnlockRequestRun(MacAppModel* model, MacLockTarget target);
+    // `historyRow`: the model's unlock history row that stands for this request.
+    UnlockRequestRun(MacAppModel* model, MacLockTarget target, Uuid historyRow);
     // Starts the road on a later turn of the loop.
     void startLater();
 
@@ -35,7 +37,8 @@ private:
     // Ends the request with what `error` says: the road's own text, or the sentence for an error
     // of the platform, the stores or the cryptography (reported with its technical detail).
     void failWith(const std::exception_ptr& error);
-    // Shows `text` in the panel (when it still shows this target) and ends the request.
+    // Shows `text` in the panel (when it still shows this target), marks the request's history
+    // row as failed and ends the request.
     void end(const std::string& text);
     // "unlock request <id> for <target> failed: ", the head of a failure's report.
     std::string failedRequest() const;
@@ -43,6 +46,9 @@ private:
 
     QPointer<MacAppModel> model_;
     MacLockTarget target_;
+    // Changed when the request ends without an approval; another request for the same target
+    // has a row of its own.
+    Uuid historyRow_;
     MacLinkConfiguration configuration_;
     std::string requestId_;
     Date expiresAt_{};

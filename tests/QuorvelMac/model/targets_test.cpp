@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "QuorvelShared/policy/mac_target_policy_store.hpp"
 #include "QuorvelShared/support/files.hpp"
 #include "QuorvelShared/support/json_reader.hpp"
@@ -181,6 +183,83 @@ TEST_F(ModelTest, AChangeThatCannotBeSavedSaysSoBesideTheSuccessLine) {
     model->setMacAppTargetEnabled(model->targets().back().id, false);
     EXPECT_FALSE(model->targetStoreError());
     EXPECT_EQ(MacTargetStore::load(), model->targets());
+}
+
+// An application chosen while the data folder takes no file is gone at the next start: the setup
+// step of choosing applications stays open until a save holds one, also when the user chooses the
+// same application again once the folder takes files.
+TEST_F(ModelTest, TheApplicationStepStaysOpenUntilAnApplicationIsSaved) {
+    auto model = makeModel();
+    ASSERT_FALSE(model->appSelectionStepFinished());
+    const MacApplicationDescriptor game{"org.example.Game", "Game", "/a/game.desktop"};
+    const auto remembered = [&] {
+        return defaults->boolean("mac.setup.app-selection-step-finished").value_or(false);
+    };
+    {
+        testkit::UnwritableFolder unwritable(home.stateFolder());
+        if (!unwritable.made())
+            GTEST_SKIP() << "this file system has no immutable attribute, and root writes into "
+                            "any folder whatever its mode";
+        model->addMacApplicationTargets({game});
+        ASSERT_TRUE(model->targetStoreError());
+        EXPECT_FALSE(model->appSelectionStepFinished());
+        EXPECT_FALSE(model->setupStatus().appSelectionStepFinished);
+        EXPECT_FALSE(remembered());
+    }
+    model->addMacApplicationTargets({game});
+    EXPECT_EQ(model->applicationSelectionMessage(),
+              std::string("追加済みのアプリ 1件は変更していません。"));
+    EXPECT_FALSE(model->targetStoreError());
+    EXPECT_TRUE(model->appSelectionStepFinished());
+    EXPECT_TRUE(remembered());
+    EXPECT_EQ(MacTargetStore::load(), model->targets());
+}
+
+// A save that follows no change of the user's (at start, after the iPhone's list) loses nothing:
+// its text says what is in the way and that a change made now would be lost. Once a change of the
+// user's cannot be saved, the text says that it will be lost, until a save succeeds.
+TEST_F(ModelTest, AFailedSaveSaysAChangeIsLostOnlyWhileTheListHoldsOne) {
+    SyncedTargetList list;
+    list.version = 1;
+    list.webTargets.push_back(
+        {"sync-a", "a.example", "A", true, std::nullopt, DefaultLockPolicy::defaultFree()});
+    SyncedTargetStateStore::save(list);
+    std::optional<testkit::UnwritableFolder> unwritable(std::in_place, home.stateFolder());
+    if (!unwritable->made())
+        GTEST_SKIP() << "this file system has no immutable attribute, and root writes into any "
+                        "folder whatever its mode";
+    const std::string why = "「" + MacTargetStore::filePath().string() +
+                            "」に保存できませんでした。フォルダー「" + home.stateFolder().string() +
+                            "」に書き込めません。フォルダーの権限を確認してください。";
+    const std::string nothingLost =
+        "ロック対象を保存できません。"
+        "このまま変更すると、その変更はPellorimを終了したときに失われます。" +
+        why;
+    const std::string changeLost =
+        "ロック対象の変更を保存できませんでした。Pellorimを終了すると、この変更は失われます。" +
+        why;
+
+    auto model = makeModel();
+    EXPECT_EQ(model->targetStoreError(), nothingLost);
+    int announced = 0;
+    QObject::connect(model.get(), &MacAppModel::targetSaveFailed, [&] { ++announced; });
+    model->refreshPairingStatus();  // reloading the link applies the stored list again
+    EXPECT_EQ(model->targetStoreError(), nothingLost);
+    EXPECT_EQ(announced, 0);
+
+    model->addMacApplicationTargets({{"org.example.Game", "Game", "/a/game.desktop"}});
+    EXPECT_EQ(model->targetStoreError(), changeLost);
+    EXPECT_EQ(announced, 1);
+    // The added application is still only in memory.
+    model->refreshPairingStatus();
+    EXPECT_EQ(model->targetStoreError(), changeLost);
+
+    unwritable.reset();
+    model->refreshPairingStatus();
+    EXPECT_FALSE(model->targetStoreError());
+    unwritable.emplace(home.stateFolder());
+    model->refreshPairingStatus();
+    EXPECT_EQ(model->targetStoreError(), nothingLost);
 }
 
 TEST_F(ModelTest, EnablingTouchesOnlyApplicationTargets) {

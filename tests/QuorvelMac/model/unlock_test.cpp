@@ -125,7 +125,7 @@ TEST_F(UnlockTest, ConfigurationWithoutTheEncryptionKeyFailsAtOnceAndTouchesNoMa
               LockOverlayState::Status::failed("iPhoneとのBluetoothペアリングが必要です"));
     EXPECT_FALSE(files::exists(BLELocalBridgeStore::stateURL()));
     ASSERT_EQ(model->recentUnlocks().size(), 1u);
-    EXPECT_EQ(model->recentUnlocks()[0].status, "承認待ち");
+    EXPECT_EQ(model->recentUnlocks()[0].status, "失敗");
     EXPECT_EQ(endLine(), "quorvel.model: unlock request (not made) for " + target().id +
                              " failed: taking the link configuration (" +
                              MacLinkConfigurationStore::filePath().string() +
@@ -201,29 +201,35 @@ TEST_F(UnlockTest, LongerPollTimeoutsLengthenTheRequest) {
     EXPECT_EQ(recordedRequest().timeoutSeconds, 7200);
 }
 
+// Each answer's text on the panel, and the word its row of the unlock history ends with.
 TEST_F(UnlockTest, EveryRefusedAnswerGivesItsTextAndOpensNothing) {
     struct Case {
         QStringList answer;
         std::string text;
+        std::string row;
     };
     const std::string linkedText = "操作を完了できませんでした。(MacLinkedUnlockError.";
     const std::vector<Case> cases = {
-        {{"--answer", "wrong-id"}, "iPhoneからの承認データが不足しています"},
-        {{"--answer", "bad-signature"}, "iPhoneからの承認を確認できませんでした"},
-        {{"--answer", "empty"}, "iPhoneからの承認データが不足しています"},
-        {{"--answer", "cancel"}, "iPhoneで解除申請を破棄しました"},
+        {{"--answer", "wrong-id"}, "iPhoneからの承認データが不足しています", "失敗"},
+        {{"--answer", "bad-signature"}, "iPhoneからの承認を確認できませんでした", "失敗"},
+        {{"--answer", "empty"}, "iPhoneからの承認データが不足しています", "失敗"},
+        {{"--answer", "cancel"}, "iPhoneで解除申請を破棄しました", "取り消し"},
         {{"--answer", "error:iphone_bluetooth_timeout"},
          "Bluetooth通信に失敗しました: iphone_bluetooth_timeout（時間内にiPhoneから承認が届きませ"
-         "んでした）"},
+         "んでした）",
+         "失敗"},
         {{"--answer", "error:iphone_delivery_unconfirmed"},
          "iPhoneに解除申請が届いたことを確認できませんでした。iPhoneのPellorimを開いて、もう一度送"
-         "ってください"},
+         "ってください",
+         "失敗"},
         {{"--answer", "error:deliveryUnconfirmed"},
          "iPhoneに解除申請が届いたことを確認できませんでした。iPhoneのPellorimを開いて、もう一度送"
-         "ってください"},
-        {{"--answer", "revision-only"}, linkedText + "incompleteState)"},
+         "ってください",
+         "失敗"},
+        {{"--answer", "revision-only"}, linkedText + "incompleteState)", "失敗"},
         {{"--answer", "approve", "--linked-target", "linked-1", "--linked-revision", "5"},
-         linkedText + "staleRevision)"},
+         linkedText + "staleRevision)",
+         "失敗"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer.join(' ').toStdString());
@@ -243,7 +249,8 @@ TEST_F(UnlockTest, EveryRefusedAnswerGivesItsTextAndOpensNothing) {
         EXPECT_TRUE(AllowWindowStateStore::load(systemClock().now()).empty());
         EXPECT_EQ(LinkedUnlockRevisionStateStore::load(LinkedUnlockRevisionStateStore::filePath()),
                   (LinkedUnlockRevisionMap{{"linked-1", 9}}));
-        EXPECT_EQ(model->recentUnlocks().size(), 1u);
+        ASSERT_EQ(model->recentUnlocks().size(), 1u);
+        EXPECT_EQ(model->recentUnlocks()[0].status, c.row);
         EXPECT_TRUE(userNotifications->scheduled.empty());
         fakeDaemon->waitForFinished(30000);
         model.reset();
@@ -312,6 +319,12 @@ TEST_F(UnlockTest, FailureOfOneRequestKeepsTheBookkeepingOfAnotherForTheSameTarg
     ASSERT_TRUE(runLoopUntil([&] { return model->allowUntil(target().id).has_value(); }));
     // The answered request acknowledged the batch it carried: nothing is left frozen.
     EXPECT_TRUE(remoteOpens.snapshotForUnlock(systemClock().now()).empty());
+    // Newest first: the approval's row, the second request's, the first's. The first failure
+    // marked its own row, not the newer one of the same target.
+    std::vector<std::string> rows;
+    for (const RecentUnlock& row : model->recentUnlocks())
+        rows.push_back(row.status);
+    EXPECT_EQ(rows, (std::vector<std::string>{"解除済み", "承認待ち", "失敗"}));
 }
 
 TEST_F(UnlockTest, LinkedApprovalOpensEveryLinkedWebTargetAndWarnsForTheApprovedOne) {

@@ -44,6 +44,8 @@ TEST(Sidebar, WarningsFollowTheirOwnSourceOnly) {
          true, false, false},
         {"manifest failed", [](AttentionFacts& f) { f.nativeHostInstallFailed = true; }, false,
          true, false},
+        {"targets not saved", [](AttentionFacts& f) { f.targetsNotSaved = true; }, true, false,
+         false},
         {"paired, no status", [](AttentionFacts& f) { f.bluetooth = {}; }, false, false, true},
         {"paired, other status", [](AttentionFacts& f) { f.bluetooth = read("advertising"); },
          false, false, true},

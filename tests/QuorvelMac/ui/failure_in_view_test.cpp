@@ -8,6 +8,8 @@
 
 #include "QuorvelMac/ui/kit/bring_into_view.hpp"
 #include "QuorvelMac/ui/navigation/sidebar_selection.hpp"
+#include "QuorvelMac/ui/overview/overview_pane.hpp"
+#include "QuorvelMac/ui/overview/setup_checklist.hpp"
 #include "QuorvelMac/ui/panes/pairing_pane.hpp"
 #include "QuorvelMac/ui/settings/settings_window.hpp"
 #include "QuorvelMac/ui/targets/application_target_card.hpp"
@@ -126,6 +128,28 @@ TEST_F(FailureInViewTest, ATargetChangeThatCannotBeSavedIsInViewAfterEachPress) 
         pane->askRemoval(model->targets().back());
         pane->confirmRemoval();
         EXPECT_TRUE(comesAndStaysInView(pane->storeError())) << where(pane->storeError());
+
+        window.reset();
+        std::filesystem::remove(home.stateFolder());
+    }
+}
+
+TEST_F(FailureInViewTest, AnApplicationChosenInTheChecklistThatCannotBeSavedIsInView) {
+    for (const Size size : sizes) {
+        SCOPED_TRACE(nameOf(size));
+        open(size, SidebarItem::overview);
+        auto* overview = static_cast<OverviewPane*>(window->pane(SidebarItem::overview));
+        SetupChecklistView* checklist = overview->checklist();
+        // A file where the data folder belongs: nothing can be saved from now on.
+        std::filesystem::remove_all(home.stateFolder());
+        testkit::writeFile(home.stateFolder(), "not a folder");
+
+        pickerAnswers = {{{"org.example.Game", "Game", "/a/game.desktop"}}};
+        QPushButton* choose = checklist->rows()[2]->actions().at(0);
+        ASSERT_EQ(choose->text(), "アプリを選ぶ…");
+        choose->click();
+        ASSERT_TRUE(model->targetStoreError());
+        EXPECT_TRUE(comesAndStaysInView(checklist->storeError())) << where(checklist->storeError());
 
         window.reset();
         std::filesystem::remove(home.stateFolder());

@@ -9,6 +9,7 @@
 #include "QuorvelMac/ui/settings/settings_window.hpp"
 #include "QuorvelMac/ui/user_interface.hpp"
 #include "QuorvelMac/ui/window/main_window.hpp"
+#include "testkit/odd_files.hpp"
 #include "ui_fixture.hpp"
 
 namespace quorvel::ui {
@@ -81,6 +82,32 @@ TEST_F(MainWindowTest, SidebarKeepsItsWidthWhenDraggedNarrow) {
     EXPECT_EQ(split->sizes().value(0), 180);
     EXPECT_GE(handle->x(), 180);
     EXPECT_EQ(side->width(), 180);
+}
+
+// The targets row asks for the user while the targets cannot be saved, whatever the permission
+// says, and no longer once a save succeeds.
+TEST_F(MainWindowTest, TheTargetsRowWarnsWhileTheTargetsCannotBeSaved) {
+    accessibility->trusted = true;
+    auto model = makeUiModel();
+    MainWindow window(*model, controller, services);
+    window.show();
+    settle();
+    ASSERT_FALSE(window.sidebarShowsWarning(SidebarItem::targets));
+    {
+        testkit::UnwritableFolder unwritable(home.stateFolder());
+        if (!unwritable.made())
+            GTEST_SKIP() << "this file system has no immutable attribute, and root writes into "
+                            "any folder whatever its mode";
+        model->addMacApplicationTargets({{"org.example.Game", "Game", "/a/game.desktop"}});
+        settle();
+        ASSERT_TRUE(model->targetStoreError());
+        EXPECT_TRUE(window.sidebarShowsWarning(SidebarItem::targets));
+        EXPECT_EQ(window.sidebar()->item(1)->data(Qt::AccessibleTextRole).toString(),
+                  "ロック対象（要対応）");
+    }
+    model->setMacAppTargetEnabled("mac-app:org.example.Game", false);
+    settle();
+    EXPECT_FALSE(window.sidebarShowsWarning(SidebarItem::targets));
 }
 
 TEST_F(MainWindowTest, ReopenedWindowStartsAtTheOverview) {

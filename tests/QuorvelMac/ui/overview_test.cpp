@@ -10,6 +10,7 @@
 #include "QuorvelMac/ui/overview/overview_dashboard.hpp"
 #include "QuorvelMac/ui/overview/overview_pane.hpp"
 #include "QuorvelMac/ui/overview/setup_checklist.hpp"
+#include "testkit/odd_files.hpp"
 #include "testkit/qt_wait.hpp"
 #include "ui_fixture.hpp"
 
@@ -157,13 +158,44 @@ TEST_F(OverviewTest, ChecklistHeadlineRowsAndButtons) {
     EXPECT_FALSE(checklist.rows()[2]->isDone());
     model->setApplicationSelectionMessage(std::string("1件のアプリを追加しました。"));
     settle();
-    ASSERT_NE(checklist.selectionMessage(), nullptr);
+    EXPECT_FALSE(checklist.selectionMessage()->isHidden());
     EXPECT_EQ(checklist.selectionMessage()->text(), "1件のアプリを追加しました。");
     buttonsTitled(checklist, "あとで選ぶ").at(0)->click();
     settle();
     EXPECT_TRUE(checklist.rows()[2]->isDone());
-    EXPECT_EQ(checklist.selectionMessage(), nullptr);
+    EXPECT_TRUE(checklist.selectionMessage()->isHidden());
     EXPECT_EQ(checklist.headline()->text(), "あと1ステップでロックを開始できます。");
+}
+
+// An application chosen while the data folder takes no file: step 3 stays open, and beside the
+// model's outcome the checklist says in red that it was not saved. Once the folder takes files,
+// choosing it again finishes the step.
+TEST_F(OverviewTest, AnApplicationThatCannotBeSavedLeavesItsStepOpenAndSaysSo) {
+    auto model = makeUiModel();
+    SidebarSelection selection;
+    SetupChecklistView checklist(*model, selection, services);
+    const MacApplicationDescriptor game{"org.example.Game", "Game", "/a/game.desktop"};
+    pickerAnswers = {{game}, {game}};
+    {
+        testkit::UnwritableFolder unwritable(home.stateFolder());
+        if (!unwritable.made())
+            GTEST_SKIP() << "this file system has no immutable attribute, and root writes into "
+                            "any folder whatever its mode";
+        buttonsTitled(checklist, "アプリを選ぶ…").at(0)->click();
+        settle();
+        ASSERT_TRUE(model->targetStoreError());
+        EXPECT_FALSE(checklist.rows()[2]->isDone());
+        EXPECT_EQ(checklist.headline()->text(), "あと3ステップでロックを開始できます。");
+        EXPECT_EQ(labelTexts(checklist, "selectionMessage"),
+                  std::vector<std::string>{"1件のアプリを追加しました。"});
+        EXPECT_EQ(labelTexts(checklist, "storeError"),
+                  std::vector<std::string>{*model->targetStoreError()});
+    }
+    buttonsTitled(checklist, "アプリを選ぶ…").at(0)->click();
+    settle();
+    EXPECT_TRUE(checklist.rows()[2]->isDone());
+    EXPECT_EQ(checklist.headline()->text(), "あと2ステップでロックを開始できます。");
+    EXPECT_TRUE(labelTexts(checklist, "storeError").empty());
 }
 
 TEST_F(OverviewTest, PaneShowsDashboardOnlyWhenRequiredStepsAreDone) {

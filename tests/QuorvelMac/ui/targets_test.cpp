@@ -9,6 +9,7 @@
 #include "QuorvelMac/ui/kit/status_pill.hpp"
 #include "QuorvelMac/ui/targets/application_target_card.hpp"
 #include "QuorvelMac/ui/targets/targets_pane.hpp"
+#include "testkit/odd_files.hpp"
 #include "ui_fixture.hpp"
 
 namespace quorvel::ui {
@@ -83,6 +84,31 @@ TEST_F(TargetsTest, SyncErrorHasItsPrefix) {
     EXPECT_EQ(pane.syncError()->text(), "iPhoneとの同期エラー: 復号できません");
     model->setTargetSyncError(std::nullopt);
     EXPECT_TRUE(pane.syncError()->isHidden());
+}
+
+// Started with a data folder that takes no file, the pane says what is in the way, not that a
+// change was lost; the user's first change that cannot be saved is then said to be lost.
+TEST_F(TargetsTest, AStartThatCannotSaveClaimsNoLostChange) {
+    std::filesystem::create_directories(home.stateFolder());
+    testkit::UnwritableFolder unwritable(home.stateFolder());
+    if (!unwritable.made())
+        GTEST_SKIP() << "this file system has no immutable attribute, and root writes into any "
+                        "folder whatever its mode";
+    auto model = makeUiModel();
+    TargetsPane pane(*model, controller, services);
+    pane.show();
+    settle();
+    const QString shown = pane.storeError()->text();
+    EXPECT_FALSE(pane.storeError()->isHidden());
+    EXPECT_TRUE(shown.startsWith("ロック対象を保存できません。")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("失われます。「")) << shown.toStdString();
+
+    pickerAnswers = {{{"org.example.Game", "Game", "/a/game.desktop"}}};
+    pane.addButton()->click();
+    settle();
+    EXPECT_TRUE(pane.storeError()->text().startsWith(
+        "ロック対象の変更を保存できませんでした。Pellorimを終了すると、この変更は失われます。"))
+        << pane.storeError()->text().toStdString();
 }
 
 TEST_F(TargetsTest, AddingGoesThroughThePicker) {

@@ -19,7 +19,7 @@ bool sidebarShowsWarning(SidebarItem item, const AttentionFacts& facts) {
         case SidebarItem::overview:
             return false;
         case SidebarItem::targets:
-            return !facts.accessibilityPermissionGranted;
+            return !facts.accessibilityPermissionGranted || facts.targetsNotSaved;
         case SidebarItem::chrome:
             return facts.nativeHostInstallFailed;
         case SidebarItem::pairing:

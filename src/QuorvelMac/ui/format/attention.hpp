@@ -20,6 +20,8 @@ struct AttentionFacts {
     BluetoothStatus bluetooth;
     // Writing the browser's native-messaging manifest failed.
     bool nativeHostInstallFailed = false;
+    // The last save of the lock targets failed.
+    bool targetsNotSaved = false;
 };
 
 struct SidebarRow {

@@ -33,7 +33,8 @@ AttentionFacts attentionFacts(const MacAppModel& model) {
     return {model.accessibilityPermissionGranted(),
             PairingStatusPresentation(model.pairing()).tone ==
                 PairingStatusPresentation::Tone::connected,
-            model.bluetoothStatus(), model.nativeHostInstallError().has_value()};
+            model.bluetoothStatus(), model.nativeHostInstallError().has_value(),
+            model.targetStoreError().has_value()};
 }
 
 namespace {

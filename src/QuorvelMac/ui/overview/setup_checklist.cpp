@@ -9,6 +9,7 @@
 #include "QuorvelMac/model/mac_app_model.hpp"
 #include "QuorvelMac/ui/format/target_status.hpp"
 #include "QuorvelMac/ui/kit/application_icon.hpp"
+#include "QuorvelMac/ui/kit/bring_into_view.hpp"
 #include "QuorvelMac/ui/kit/card.hpp"
 #include "QuorvelMac/ui/kit/pane_layout.hpp"
 #include "QuorvelMac/ui/kit/theme.hpp"
@@ -117,15 +118,35 @@ SetupChecklistView::SetupChecklistView(MacAppModel& model, SidebarSelection& sel
 
     auto* first = new Card(std::nullopt, holder);
     first->content()->setSpacing(22);
-    steps_ = first->content();
+    steps_ = new QVBoxLayout;
+    steps_->setSpacing(22);
+    first->content()->addLayout(steps_);
+    // Kept across redraws, so that a failed save can be brought into view: the model's answer to
+    // the press that failed redraws the steps meanwhile.
+    auto* outcome = new QVBoxLayout;
+    outcome->setSpacing(6);
+    message_ = theme::makeLabel({}, theme::TextStyle::callout, theme::Ink::secondary, first);
+    message_->setObjectName("selectionMessage");
+    storeError_ = theme::makeLabel({}, theme::TextStyle::callout, theme::Ink::red, first);
+    storeError_->setObjectName("storeError");
+    outcome->addWidget(message_);
+    outcome->addWidget(storeError_);
+    first->content()->addLayout(outcome);
     column->addWidget(first);
     auto* second = new Card(std::nullopt, holder);
     optional_ = second->content();
     column->addWidget(second);
     column->addStretch(1);
 
-    connect(&model_, &MacAppModel::setupStatusChanged, this, [this] { redraw(); });
-    connect(&model_, &MacAppModel::applicationSelectionMessageChanged, this, [this] { redraw(); });
+    for (auto signal :
+         {&MacAppModel::setupStatusChanged, &MacAppModel::applicationSelectionMessageChanged,
+          &MacAppModel::targetStoreErrorChanged}) {
+        connect(&model_, signal, this, [this] { redraw(); });
+    }
+    // An application chosen here that cannot be saved is gone at the next start, and its step
+    // stays open: the line that says so is brought into view.
+    connect(&model_, &MacAppModel::targetSaveFailed, this,
+            [this] { bringIntoViewLater(storeError_); });
     redraw();
 }
 
@@ -192,13 +213,12 @@ void SetupChecklistView::redraw() {
         rows_.push_back(makeRow(i));
         steps_->addWidget(rows_.back());
     }
-    message_ = nullptr;
-    if (const auto& message = model_.applicationSelectionMessage()) {
-        message_ = theme::makeLabel(qs(*message), theme::TextStyle::callout, theme::Ink::secondary,
-                                    steps_->parentWidget());
-        message_->setObjectName("selectionMessage");
-        steps_->addWidget(message_);
-    }
+    const auto& message = model_.applicationSelectionMessage();
+    message_->setText(qs(message.value_or("")));
+    message_->setVisible(message.has_value());
+    const auto& storeError = model_.targetStoreError();
+    storeError_->setText(qs(storeError.value_or("")));
+    storeError_->setVisible(storeError.has_value());
     rows_.push_back(makeRow(3));
     optional_->addWidget(rows_.back());
 }

@@ -51,7 +51,10 @@ public:
     QLabel* headline() const { return headline_; }
     // The three required rows, then the optional one.
     std::vector<SetupStepRow*> rows() const { return rows_; }
+    // Under the steps: the outcome of choosing applications, and in red that the targets could
+    // not be saved; each hidden while the model has none.
     QLabel* selectionMessage() const { return message_; }
+    QLabel* storeError() const { return storeError_; }
 
 private:
     SetupStepRow* makeRow(int index);
@@ -62,7 +65,8 @@ private:
     QLabel* headline_;
     QVBoxLayout* steps_;
     QVBoxLayout* optional_;
-    QLabel* message_ = nullptr;
+    QLabel* message_;
+    QLabel* storeError_;
     std::vector<SetupStepRow*> rows_;
 };
 

@@ -132,9 +132,10 @@ MainWindow::MainWindow(MacAppModel& model, MacSettingsRelaxationProtectionContro
         redrawSidebar();
     });
     connect(selection_, &SidebarSelection::changed, this, [this] { followSelection(); });
-    for (auto signal : {&MacAppModel::accessibilityPermissionGrantedChanged,
-                        &MacAppModel::nativeHostInstallErrorChanged, &MacAppModel::pairingChanged,
-                        &MacAppModel::bluetoothStatusChanged}) {
+    for (auto signal :
+         {&MacAppModel::accessibilityPermissionGrantedChanged,
+          &MacAppModel::nativeHostInstallErrorChanged, &MacAppModel::pairingChanged,
+          &MacAppModel::bluetoothStatusChanged, &MacAppModel::targetStoreErrorChanged}) {
         connect(&model_, signal, this, [this] { redrawSidebar(); });
     }
     connect(&controller_, &MacSettingsRelaxationProtectionController::isEditingSessionActiveChanged,
