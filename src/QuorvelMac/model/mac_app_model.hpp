@@ -167,6 +167,7 @@ public:
     // The lock panel's own callback is replaced while this runs (the overlay's change shows the
     // panel again), so the target is this call's own copy.
     void requestUnlock(MacLockTarget target);
+    // Opens the allow windows and adds a "解除済み" row to the unlock history.
     void applyApproval(std::string targetId, Date allowUntil,
                        std::optional<std::string> linkedTargetId);
 
@@ -220,6 +221,10 @@ private:
     void startLocalBluetoothPairing();
     void rememberAppSelectionStepFinished();
 
+    // The same for a request of this model's: its own history row says "解除済み" instead of a
+    // second row, so that no row of it goes on saying "承認待ち".
+    void applyApproval(std::string targetId, Date allowUntil,
+                       std::optional<std::string> linkedTargetId, std::optional<Uuid> requestRow);
     void grantAuthorization(const std::vector<std::string>& targetIds, Date until);
     // The allow windows' file, shared with the browser's host. The model's own windows stand
     // whatever the file does: a failed write is reported.

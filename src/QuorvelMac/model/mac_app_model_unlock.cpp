@@ -61,6 +61,12 @@ void MacAppModel::acknowledgeRemoteOpenBatches(const std::string& requestId) {
 
 void MacAppModel::applyApproval(std::string targetId, Date allowUntil,
                                 std::optional<std::string> linkedTargetId) {
+    applyApproval(std::move(targetId), allowUntil, std::move(linkedTargetId), std::nullopt);
+}
+
+void MacAppModel::applyApproval(std::string targetId, Date allowUntil,
+                                std::optional<std::string> linkedTargetId,
+                                std::optional<Uuid> requestRow) {
     // Without the list, only the targets linked to the one the approval names open, or the
     // approved target alone.
     const std::optional<SyncedTargetList> list =
@@ -81,12 +87,16 @@ void MacAppModel::applyApproval(std::string targetId, Date allowUntil,
     if (ids.empty())
         ids = {targetId};
     grantAuthorization(ids, allowUntil);
+    // The window is open even when the target went meanwhile: the request's row says so.
+    if (requestRow)
+        setRecentUnlockStatus(*requestRow, recentUnlockStatus::unlocked);
 
     const auto target = std::find_if(targets_.begin(), targets_.end(),
                                      [&](const auto& t) { return t.id == targetId; });
     if (target != targets_.end()) {
         const MacLockTarget approved = *target;
-        insertRecentUnlock(approved.displayName, recentUnlockStatus::unlocked);
+        if (!requestRow)
+            insertRecentUnlock(approved.displayName, recentUnlockStatus::unlocked);
         QPointer<MacAppModel> self(this);
         QTimer::singleShot(0, this, [self, approved, allowUntil] {
             // A second grant, the window's end or the target's removal may have come first;

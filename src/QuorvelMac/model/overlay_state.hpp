@@ -54,12 +54,13 @@ inline std::optional<LockOverlayState> clearingOverlay(
 
 // The words of the unlock history's rows.
 namespace recentUnlockStatus {
-// A request's own row, from its start until it ends without an approval.
+// A request's own row, from its start until it ends.
 inline constexpr const char* pending = "承認待ち";
 inline constexpr const char* failed = "失敗";
 // The iPhone's user discarded the request.
 inline constexpr const char* cancelled = "取り消し";
-// A row of its own, added when an approval was applied.
+// An approved request's own row; a row of its own for an approval that no request of the
+// model's awaited.
 inline constexpr const char* unlocked = "解除済み";
 }  // namespace recentUnlockStatus
 

@@ -165,7 +165,8 @@ void UnlockRequestRun::handleAnswer(const BLELocalPrototypeWireMessage& answer) 
     model_->pendingUnlockTargetsByRequestId_.erase(requestId_);
     model_->acknowledgeRemoteOpenBatches(requestId_);
     model_->applyApproval(target_.id, check.approvedUntil,
-                          check.linked ? std::optional(check.linked->targetId) : std::nullopt);
+                          check.linked ? std::optional(check.linked->targetId) : std::nullopt,
+                          historyRow_);
     finish();
 }
 

@@ -166,9 +166,9 @@ TEST_F(UnlockTest, ApprovalOpensTheWindowSchedulesTheWarningAndClearsThePanel) {
     ASSERT_TRUE(until);
     EXPECT_NEAR(until->secondsSince(requestedAt), 1200, 30);
     EXPECT_EQ(AllowWindowStateStore::load(systemClock().now()).count(target().id), 1u);
-    ASSERT_EQ(model->recentUnlocks().size(), 2u);
+    // The request's own row says how it ended; none goes on saying it waits.
+    ASSERT_EQ(model->recentUnlocks().size(), 1u);
     EXPECT_EQ(model->recentUnlocks()[0].status, "解除済み");
-    EXPECT_EQ(model->recentUnlocks()[1].status, "承認待ち");
     ASSERT_TRUE(runLoopUntil([&] { return !userNotifications->scheduled.empty(); }));
     EXPECT_EQ(userNotifications->scheduled[0].body,
               target().displayName + " は 60秒後に再ロックされます。");
@@ -319,12 +319,12 @@ TEST_F(UnlockTest, FailureOfOneRequestKeepsTheBookkeepingOfAnotherForTheSameTarg
     ASSERT_TRUE(runLoopUntil([&] { return model->allowUntil(target().id).has_value(); }));
     // The answered request acknowledged the batch it carried: nothing is left frozen.
     EXPECT_TRUE(remoteOpens.snapshotForUnlock(systemClock().now()).empty());
-    // Newest first: the approval's row, the second request's, the first's. The first failure
-    // marked its own row, not the newer one of the same target.
+    // Newest first: the second request's row, the first's. Each request marked its own row, not
+    // the other one of the same target.
     std::vector<std::string> rows;
     for (const RecentUnlock& row : model->recentUnlocks())
         rows.push_back(row.status);
-    EXPECT_EQ(rows, (std::vector<std::string>{"解除済み", "承認待ち", "失敗"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"解除済み", "失敗"}));
 }
 
 TEST_F(UnlockTest, LinkedApprovalOpensEveryLinkedWebTargetAndWarnsForTheApprovedOne) {
