@@ -59,8 +59,11 @@ TEST_F(UnsavedTargetsJourney, AnApplicationThatCannotBeSavedLeavesTheSetupStepOp
 
     std::optional<testkit::UnwritableFolder> unwritable(std::in_place, home.stateFolder());
     if (!unwritable->made())
-        GTEST_SKIP() << "this file system has no immutable attribute, and root writes into any "
-                        "folder whatever its mode";
+        GTEST_SKIP() << unwritable->whyNotMade();
+    // The program runs already: only a folder that holds for every process stops its save.
+    if (!unwritable->holdsForRunningPrograms())
+        GTEST_SKIP() << "the folder is kept unwritable only for the programs the test starts "
+                        "from now on, and QuorvelMac runs already";
     chooseInTheChecklist("Editor");
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(runLoopUntil([&] {

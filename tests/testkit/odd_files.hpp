@@ -84,6 +84,9 @@ public:
 
     bool made() const { return how_ != How::notMade; }
     const std::string& whyNotMade() const { return whyNotMade_; }
+    // Whether the folder holds for programs that were running before it was made unwritable
+    // (the immutable attribute), not only for those started from the making thread since.
+    bool holdsForRunningPrograms() const { return how_ == How::immutable; }
 
 private:
     enum class How { notMade, immutable, mode };

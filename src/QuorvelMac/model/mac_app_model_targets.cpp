@@ -24,10 +24,15 @@ bool holdsApplicationTarget(const std::vector<MacLockTarget>& targets) {
 }  // namespace
 
 void MacAppModel::saveTargets() {
-    writeTargets(TargetsWrite::userChange);
+    // The targets pane saves every change of the list, the iPhone's too: the list the model
+    // itself last wrote as it stood holds no change of the user's.
+    writeTargets(listAsItStood_ == targets_ ? TargetsWrite::listAsItStands
+                                            : TargetsWrite::userChange);
 }
 
 void MacAppModel::writeTargets(TargetsWrite why) {
+    if (why == TargetsWrite::listAsItStands)
+        listAsItStood_ = targets_;
     OperationStep step{"saving the lock targets", {}};
     try {
         step.file = MacTargetStore::filePath();

@@ -125,7 +125,7 @@ TEST_F(ModelTest, FailedSaveIsShownAndClearedByTheNextGoodOne) {
     auto model = makeModel();
     std::filesystem::remove(MacTargetStore::filePath());
     std::filesystem::create_directory(MacTargetStore::filePath());
-    model->saveTargets();
+    model->addMacApplicationTargets({{"org.example.Game", "Game", "/a/game.desktop"}});
     const std::string file = MacTargetStore::filePath().string();
     EXPECT_EQ(
         model->targetStoreError(),
@@ -198,8 +198,7 @@ TEST_F(ModelTest, TheApplicationStepStaysOpenUntilAnApplicationIsSaved) {
     {
         testkit::UnwritableFolder unwritable(home.stateFolder());
         if (!unwritable.made())
-            GTEST_SKIP() << "this file system has no immutable attribute, and root writes into "
-                            "any folder whatever its mode";
+            GTEST_SKIP() << unwritable.whyNotMade();
         model->addMacApplicationTargets({game});
         ASSERT_TRUE(model->targetStoreError());
         EXPECT_FALSE(model->appSelectionStepFinished());
@@ -226,8 +225,7 @@ TEST_F(ModelTest, AFailedSaveSaysAChangeIsLostOnlyWhileTheListHoldsOne) {
     SyncedTargetStateStore::save(list);
     std::optional<testkit::UnwritableFolder> unwritable(std::in_place, home.stateFolder());
     if (!unwritable->made())
-        GTEST_SKIP() << "this file system has no immutable attribute, and root writes into any "
-                        "folder whatever its mode";
+        GTEST_SKIP() << unwritable->whyNotMade();
     const std::string why = "「" + MacTargetStore::filePath().string() +
                             "」に保存できませんでした。フォルダー「" + home.stateFolder().string() +
                             "」に書き込めません。フォルダーの権限を確認してください。";
@@ -244,6 +242,9 @@ TEST_F(ModelTest, AFailedSaveSaysAChangeIsLostOnlyWhileTheListHoldsOne) {
     int announced = 0;
     QObject::connect(model.get(), &MacAppModel::targetSaveFailed, [&] { ++announced; });
     model->refreshPairingStatus();  // reloading the link applies the stored list again
+    EXPECT_EQ(model->targetStoreError(), nothingLost);
+    // The targets pane, while shown, saves the list the iPhone's brought as any other change.
+    model->saveTargets();
     EXPECT_EQ(model->targetStoreError(), nothingLost);
     EXPECT_EQ(announced, 0);
 

@@ -96,8 +96,7 @@ TEST_F(MainWindowTest, TheTargetsRowWarnsWhileTheTargetsCannotBeSaved) {
     {
         testkit::UnwritableFolder unwritable(home.stateFolder());
         if (!unwritable.made())
-            GTEST_SKIP() << "this file system has no immutable attribute, and root writes into "
-                            "any folder whatever its mode";
+            GTEST_SKIP() << unwritable.whyNotMade();
         model->addMacApplicationTargets({{"org.example.Game", "Game", "/a/game.desktop"}});
         settle();
         ASSERT_TRUE(model->targetStoreError());

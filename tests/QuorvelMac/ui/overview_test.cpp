@@ -179,8 +179,7 @@ TEST_F(OverviewTest, AnApplicationThatCannotBeSavedLeavesItsStepOpenAndSaysSo) {
     {
         testkit::UnwritableFolder unwritable(home.stateFolder());
         if (!unwritable.made())
-            GTEST_SKIP() << "this file system has no immutable attribute, and root writes into "
-                            "any folder whatever its mode";
+            GTEST_SKIP() << unwritable.whyNotMade();
         buttonsTitled(checklist, "アプリを選ぶ…").at(0)->click();
         settle();
         ASSERT_TRUE(model->targetStoreError());

@@ -92,8 +92,7 @@ TEST_F(TargetsTest, AStartThatCannotSaveClaimsNoLostChange) {
     std::filesystem::create_directories(home.stateFolder());
     testkit::UnwritableFolder unwritable(home.stateFolder());
     if (!unwritable.made())
-        GTEST_SKIP() << "this file system has no immutable attribute, and root writes into any "
-                        "folder whatever its mode";
+        GTEST_SKIP() << unwritable.whyNotMade();
     auto model = makeUiModel();
     TargetsPane pane(*model, controller, services);
     pane.show();
