@@ -55,6 +55,9 @@ BlueZAdapterMonitor::BlueZAdapterMonitor(QDBusConnection bus,
     bluez::registerDBusTypes();
     connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
             &BlueZAdapterMonitor::onOwnerChanged);
+    ownerDeadline_.setSingleShot(true);
+    ownerDeadline_.setInterval(ownerPatience);
+    connect(&ownerDeadline_, &QTimer::timeout, this, &BlueZAdapterMonitor::ownerStayedAway);
 }
 
 void BlueZAdapterMonitor::start() {
@@ -104,9 +107,8 @@ void BlueZAdapterMonitor::startBlueZ() {
     // Without an adapter bluetoothd's unit does not start, and the bus answers only when it gives
     // up waiting for it: the kernel says at once what is true. The start is still asked, so that
     // a bluetoothd that does start (an adapter plugged in meanwhile) is taken over as ever.
-    const bool kernelHasAdapter = kernelListsAdapter(kernelAdapters_);
-    if (!kernelHasAdapter) {
-        qCWarning(lcBluez, "the kernel lists no Bluetooth adapter in %s", kernelAdapters_.c_str());
+    const bool adapterListed = kernelHasAdapter();
+    if (!adapterListed) {
         setState(AdapterState::unsupported);
     }
     // Asking for the name by itself starts nothing: the bus starts bluetoothd only on request,
@@ -115,7 +117,7 @@ void BlueZAdapterMonitor::startBlueZ() {
     const QDBusMessage start = busDriverCall("StartServiceByName")
                                << bluez::serviceName << static_cast<uint>(0);
     onReply(this, bus_.asyncCall(start),
-            [this, generation, kernelHasAdapter](const QDBusMessage& reply) {
+            [this, generation, adapterListed](const QDBusMessage& reply) {
                 if (generation != generation_) {
                     return;  // the owner watch saw BlueZ come meanwhile and took over
                 }
@@ -124,9 +126,8 @@ void BlueZAdapterMonitor::startBlueZ() {
                 } else if (reply.errorName() == serviceUnknown) {
                     cannotUse("nothing can start org.bluez on", reply, AdapterState::unsupported);
                 } else {
-                    cannotUse(
-                        "starting org.bluez failed on", reply,
-                        kernelHasAdapter ? AdapterState::unreadable : AdapterState::unsupported);
+                    cannotUse("starting org.bluez failed on", reply,
+                              adapterListed ? AdapterState::unreadable : AdapterState::unsupported);
                 }
             });
 }
@@ -145,18 +146,34 @@ void BlueZAdapterMonitor::onOwnerChanged(const QString&, const QString& oldOwner
     hasOwner_ = !newOwner.isEmpty();
     owner_ = newOwner;
     if (hasOwner_) {
+        ownerDeadline_.stop();
         queryAdapters();
     } else {
-        // Nobody may be about to bring it back: start it, as at start when nobody owned it.
-        startBlueZ();
+        // Whoever runs bluetoothd brings it back, or meant it to stop: starting it here would
+        // undo a stop, and start one that dies at once for ever.
+        ownerDeadline_.start();
     }
+}
+
+void BlueZAdapterMonitor::ownerStayedAway() {
+    qCWarning(lcBluez, "org.bluez has had no owner for %lld s on the system bus at %s",
+              static_cast<long long>(ownerPatience.count()),
+              qUtf8Printable(bluez::systemBusAddress()));
+    setState(kernelHasAdapter() ? AdapterState::unreadable : AdapterState::unsupported);
+}
+
+bool BlueZAdapterMonitor::kernelHasAdapter() const {
+    const bool listed = kernelListsAdapter(kernelAdapters_);
+    if (!listed) {
+        qCWarning(lcBluez, "the kernel lists no Bluetooth adapter in %s", kernelAdapters_.c_str());
+    }
+    return listed;
 }
 
 void BlueZAdapterMonitor::queryAdapters() {
     const std::uint64_t generation = ++generation_;
-    const QDBusMessage ask = QDBusMessage::createMethodCall(bluez::serviceName, QStringLiteral("/"),
-                                                            bluez::objectManagerInterface,
-                                                            QStringLiteral("GetManagedObjects"));
+    const QDBusMessage ask = bluez::methodCall(QStringLiteral("/"), bluez::objectManagerInterface,
+                                               QStringLiteral("GetManagedObjects"));
     onReply(this, bus_.asyncCall(ask), [this, generation](const QDBusMessage& reply) {
         if (generation == generation_) {
             takeObjects(reply);

@@ -3,14 +3,19 @@
 // Follows the Bluetooth adapter through BlueZ: who owns the name org.bluez, which adapter its
 // object manager lists (the first by path, not a fixed hci0) and that adapter's Powered property.
 //   while that is being found out          -> unknown
-//   no owner of org.bluez                  -> BlueZ is started through D-Bus activation, as its
-//                                             own clients start it; the owner watch takes over
-//                                             once it owns the name
+//   no owner of org.bluez at start         -> BlueZ is started through D-Bus activation, as its
+//                                             own clients start it, once; the owner watch
+//                                             takes over once it owns the name
 //   nothing can start it (ServiceUnknown),
 //   or the kernel lists no adapter         -> unsupported (at once, while the start is asked)
 //   no system bus, BlueZ fails to start,
 //   or it fails to answer                  -> unreadable
-//   the owner went away                    -> resetting, then found out afresh as at start
+//   the owner went away                    -> resetting; a new owner is waited for, never
+//                                             started: bluetoothd stopped on purpose stays
+//                                             stopped, and one that dies at once is not
+//                                             started again and again
+//   still no owner after ownerPatience     -> unreadable, or unsupported when the kernel
+//                                             lists no adapter; a later owner is taken over
 //   no adapter                             -> unsupported
 //   BlueZ refuses us (access denied)       -> unauthorized
 //   Powered false / true                   -> poweredOff / poweredOn
@@ -21,6 +26,8 @@
 #include <QDBusServiceWatcher>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -40,6 +47,10 @@ public:
                         std::filesystem::path kernelAdapters = kernelAdapterFolder,
                         QObject* parent = nullptr);
 
+    // How long a lost owner is reported as resetting: a bluetoothd that restarts takes its name
+    // back well within it.
+    static constexpr std::chrono::seconds ownerPatience{5};
+
     void start();
     AdapterState state() const { return state_; }
     // The adapter in use; empty unless one was found.
@@ -53,12 +64,15 @@ private Q_SLOTS:
     void onInterfacesChanged(const QDBusMessage& message);
 
 private:
-    // Whether a missing owner is started: only once per finding out, so that a BlueZ that starts
-    // without taking its name is not started again and again.
+    // Whether a missing owner is started: only by the first finding out, so that a BlueZ that
+    // starts without taking its name is not started again.
     enum class Activation { allowed, done };
 
     void findOwner(Activation activation);
     void startBlueZ();
+    void ownerStayedAway();
+    // Whether the kernel lists an adapter; says so when it does not.
+    bool kernelHasAdapter() const;
     void queryAdapters();
     void takeObjects(const QDBusMessage& reply);
     // Reports what the bus answered in place of BlueZ and settles on `state`.
@@ -69,6 +83,8 @@ private:
     std::function<void(AdapterState)> changed_;
     std::filesystem::path kernelAdapters_;
     QDBusServiceWatcher watcher_;
+    // Runs from the loss of the owner until a new one comes.
+    QTimer ownerDeadline_;
     AdapterState state_ = AdapterState::unknown;
     QString adapterPath_;
     bool hasOwner_ = false;

@@ -19,6 +19,12 @@ QString systemBusAddress() {
     return given.isEmpty() ? QStringLiteral("unix:path=/run/dbus/system_bus_socket") : given;
 }
 
+QDBusMessage methodCall(const QString& path, const QString& interface, const QString& member) {
+    QDBusMessage call = QDBusMessage::createMethodCall(serviceName, path, interface, member);
+    call.setAutoStartService(false);
+    return call;
+}
+
 QString errorNameForWriteResult(AttResult result) {
     switch (result) {
         case AttResult::success:

@@ -4,6 +4,7 @@
 // watch use them. bluetoothd reads our objects only through ObjectManager.GetManagedObjects,
 // whose reply is a{oa{sa{sv}}}: without the metatypes registered before an object is exported,
 // QtDBus silently leaves the GetManagedObjects slot out and bluetoothd sees UnknownMethod.
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QMap>
 #include <QString>
@@ -25,6 +26,10 @@ void registerDBusTypes();
 QString systemBusAddress();
 
 inline const QString serviceName = QStringLiteral("org.bluez");
+
+// A call to bluetoothd that never has the bus start it: a call to org.bluez while nobody owns the
+// name would start bluetoothd again, undoing a stop, and only the adapter watch's start may.
+QDBusMessage methodCall(const QString& path, const QString& interface, const QString& member);
 inline const QString adapterInterface = QStringLiteral("org.bluez.Adapter1");
 inline const QString gattManagerInterface = QStringLiteral("org.bluez.GattManager1");
 inline const QString advertisingManagerInterface =

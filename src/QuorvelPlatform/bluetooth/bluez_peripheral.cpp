@@ -77,8 +77,7 @@ void BlueZPeripheral::callLater(std::function<void(BlePeripheralDelegate&)> call
 void BlueZPeripheral::callAdapter(const QString& interface, const QString& member,
                                   const QString& objectPath,
                                   std::function<void(const QDBusMessage&)> done) {
-    QDBusMessage call = QDBusMessage::createMethodCall(bluez::serviceName, monitor_.adapterPath(),
-                                                       interface, member);
+    QDBusMessage call = bluez::methodCall(monitor_.adapterPath(), interface, member);
     call << QVariant::fromValue(QDBusObjectPath(objectPath));
     if (member.startsWith(QLatin1String("Register"))) {
         call << QVariantMap();

@@ -3,6 +3,8 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <future>
+#include <thread>
 
 namespace quorvel::windows {
 
@@ -19,6 +21,14 @@ std::string cause(int xcbError) {
     }
 }
 
+// xcb's error for the connection to `display`, 0 when it connected; closed again at once.
+int connectionError(const std::string& display) {
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    const int error = xcb_connection_has_error(connection);
+    xcb_disconnect(connection);
+    return error;
+}
+
 }  // namespace
 
 std::optional<std::string> x11DisplayUnavailable() {
@@ -27,9 +37,19 @@ std::optional<std::string> x11DisplayUnavailable() {
         return "DISPLAY is not set";
     if (!*display)
         return "DISPLAY is empty";
-    xcb_connection_t* connection = xcb_connect(display, nullptr);
-    const int error = xcb_connection_has_error(connection);
-    xcb_disconnect(connection);
+    // A stopped or hung X server accepts the connection but never sends its setup reply, and
+    // xcb_connect has no time limit: it runs on a thread of its own, which is left waiting when
+    // the display does not answer in time. The start then ends, and the thread with the process.
+    std::packaged_task<int(std::string)> connect(connectionError);
+    std::future<int> answer = connect.get_future();
+    std::thread connecting(std::move(connect), std::string(display));
+    if (answer.wait_for(displayAnswerPatience) == std::future_status::timeout) {
+        connecting.detach();
+        return "no answer within " + std::to_string(displayAnswerPatience.count()) +
+               " s from the X display \"" + display + "\"";
+    }
+    connecting.join();
+    const int error = answer.get();
     if (error == 0)
         return std::nullopt;
     return cause(error) + " \"" + display + "\"";

@@ -2,6 +2,7 @@
 // that releases the daemon launcher so that the Bluetooth status says the application has ended,
 // and the starts that cannot run (no X display, a name the bus refuses) saying why.
 #include <gmock/gmock.h>
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "testkit/child_process.hpp"
 #include "testkit/report_lines.hpp"
 #include "testkit/temp_xdg.hpp"
+#include "testkit/x11/private_display.hpp"
 #include "testkit/x11/x11_harness.hpp"
 
 namespace quorvel {
@@ -165,10 +167,14 @@ QString displayWithoutServer() {
 }
 
 // Without an X display the program can neither watch nor cover windows, and Qt's X11 platform
-// would abort it (a core dump) with a message that names no display: it ends with a failure and
-// one line that names the display it tried.
+// would abort it (a core dump) with a message that names no display, or wait for ever on a server
+// that accepts connections but never answers (stopped, or hung): it ends with a failure and one
+// line that names the display it tried. The stopped server, once it runs again, lets it start.
 TEST_F(ProgramTest, WithoutAnXDisplayItSaysWhichItTriedAndFails) {
     const QString nowhere = displayWithoutServer();
+    testkit::PrivateDisplay hung;
+    ASSERT_EQ(::kill(hung.pid(), SIGSTOP), 0);
+    const QString silent = QString::fromStdString(hung.name());
     struct Case {
         const char* what;
         std::optional<QString> display;
@@ -183,6 +189,8 @@ TEST_F(ProgramTest, WithoutAnXDisplayItSaysWhichItTriedAndFails) {
          "cannot connect to the X display \"" + nowhere.toStdString() + "\""},
         {"no server, X11 asked for with options", nowhere, QStringLiteral("xcb:nograb"),
          "cannot connect to the X display \"" + nowhere.toStdString() + "\""},
+        {"a stopped server", silent, std::nullopt,
+         "no answer within 5 s from the X display \"" + hung.name() + "\""},
     };
     for (const Case& c : cases) {
         QProcess application;
@@ -206,6 +214,18 @@ TEST_F(ProgramTest, WithoutAnXDisplayItSaysWhichItTriedAndFails) {
                               "); Pellorim needs one to watch and cover windows.\n")
             << c.what;
     }
+
+    ASSERT_EQ(::kill(hung.pid(), SIGCONT), 0);
+    QProcess application;
+    ASSERT_TRUE(testkit::startInHome(
+        application, QUORVEL_MAC, home.root(), QProcess::ForwardedChannels,
+        [&](QProcessEnvironment& environment) { environment.insert("DISPLAY", silent); }));
+    ASSERT_TRUE(
+        runLoopUntil([&] { return nameOwned() || application.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(application.state(), QProcess::Running) << "it did not start on the running server";
+    application.terminate();
+    ASSERT_TRUE(runLoopUntil([&] { return application.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(application.exitCode(), 0);
 }
 
 // A platform other than X11 asked for explicitly is the caller's choice: offscreen needs no

@@ -97,6 +97,27 @@ inline pid_t startDaemon(const std::vector<std::string>& arguments, int stdinFd,
     return pid;
 }
 
+// A daemon whose standard input and error are pipes the test holds.
+struct PipedDaemon {
+    pid_t pid = -1;
+    int input = -1;   // the writing end: closing it ends the daemon
+    int errors = -1;  // the reading end of its standard error
+};
+
+// Starts the daemon ("--ble-bridge-daemon") as `how` says, on two new pipes.
+inline PipedDaemon startPipedDaemon(DaemonStart how = {}) {
+    int input[2], errors[2];
+    if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(errors, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no pipes for the daemon";
+        return {};
+    }
+    how.stderrFd = errors[1];
+    const pid_t pid = startDaemon({"--ble-bridge-daemon"}, input[0], how);
+    ::close(input[0]);
+    ::close(errors[1]);
+    return {pid, input[1], errors[0]};
+}
+
 // The exit status, or -1 when the process did not end normally or did not end in time.
 inline int waitForExit(pid_t pid) {
     if (const auto status = testkit::waitForExit(pid, patience))

@@ -5,20 +5,26 @@
 // status file says which as soon as the bus has answered, never "starting" for good, and the
 // daemon's standard error names the bus and what it answered. An unlock request then fails at
 // once as "bluetooth_unavailable", not after the phone's delivery checks as undelivered; a
-// bluetoothd the bus can start is started and served.
+// bluetoothd the bus can start is started and served. A bluetoothd that went away after its start
+// is waited for, never started again.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "QuorvelPlatform/bluetooth/kernel_adapters.hpp"
 #include "QuorvelPlatform/notifications/dbus_notification_poster.hpp"
 #include "QuorvelShared/bridge/ble_local_bridge_store.hpp"
 #include "QuorvelShared/bridge/ble_local_connection_store.hpp"
+#include "bluez/fake_bluez.hpp"
 #include "bus/private_bus.hpp"
 #include "daemon_process_support.hpp"
 #include "testkit/link_status_wait.hpp"
@@ -112,13 +118,8 @@ TEST(DaemonWithoutBluetooth, TheStatusSaysWhyAtOnceAndAnUnlockFailsAsBluetoothUn
             systemBus.emplace(testing::PrivateBus::Kind::system, options);
             address = systemBus->address();
         }
-        int input[2], errors[2];
-        ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
-        ASSERT_EQ(::pipe2(errors, O_CLOEXEC), 0);
-        const pid_t daemon = startDaemon({"--ble-bridge-daemon"}, input[0],
-                                         {.stderrFd = errors[1], .systemBusAddress = address});
-        ::close(input[0]);
-        ::close(errors[1]);
+        const PipedDaemon daemon = startPipedDaemon({.systemBusAddress = address});
+        ASSERT_GT(daemon.pid, 0);
 
         EXPECT_TRUE(testkit::waitForStatus(c.status, c.detail));
         EXPECT_EQ(unlockFailure("req-without-bluetooth"), "bluetooth_unavailable");
@@ -131,11 +132,11 @@ TEST(DaemonWithoutBluetooth, TheStatusSaysWhyAtOnceAndAnUnlockFailsAsBluetoothUn
         // Without an adapter in the kernel the status comes before the bus has answered the
         // start: its report is awaited while the daemon runs.
         std::string written =
-            readUntilItHolds(errors[0], c.reportHead + address + ": " + c.errorName + ": ");
-        ::close(input[1]);
-        EXPECT_EQ(waitForExit(daemon), 0);
-        written += readToEnd(errors[0]);
-        ::close(errors[0]);
+            readUntilItHolds(daemon.errors, c.reportHead + address + ": " + c.errorName + ": ");
+        ::close(daemon.input);
+        EXPECT_EQ(waitForExit(daemon.pid), 0);
+        written += readToEnd(daemon.errors);
+        ::close(daemon.errors);
         EXPECT_NE(written.find(c.reportHead + address + ": " + c.errorName + ": "),
                   std::string::npos)
             << written;
@@ -156,6 +157,71 @@ TEST(DaemonWithoutBluetooth, ABluetoothdThatTheBusStartsOnRequestIsStartedAndSer
     EXPECT_TRUE(testkit::waitForStatus("advertising", "iPhoneを待っています"));
     ::close(input[1]);
     EXPECT_EQ(waitForExit(daemon), 0);
+}
+
+// A folder of system services whose org.bluez is the fake bluetoothd given `arguments`; each
+// start of it adds its process id to `starts` as a line.
+fs::path countedBluetoothd(const fs::path& root, const fs::path& starts,
+                           const std::string& arguments) {
+    const fs::path script = root / "bluetoothd.sh";
+    testkit::writeFile(script, "echo $$ >> \"" + starts.string() + "\"\nexec " +
+                                   QUORVEL_FAKE_BLUETOOTHD + arguments + "\n");
+    return bluezService(root / "services", "/bin/sh " + script.string());
+}
+
+std::vector<pid_t> startsIn(const fs::path& starts) {
+    std::ifstream lines(starts);
+    return {std::istream_iterator<pid_t>(lines), std::istream_iterator<pid_t>()};
+}
+
+// The bluetoothd the bus started for the daemon goes away: it dies as soon as it owns its name, or
+// it is ended with SIGTERM as `systemctl stop bluetooth` ends it. The daemon asked for it once, at
+// its own start, and not again: a stop stays a stop, and one that dies at once is not started over
+// and over, each start rewriting the status. Once the wait for a new owner is over the status says
+// what is true instead of "starting", and a bluetoothd that comes later is served.
+TEST(DaemonLosingBluetoothd, ItIsStartedOnlyOnceAndALaterOneIsServed) {
+    struct Case {
+        const char* name;
+        const char* arguments;  // the fake bluetoothd's
+        bool terminated;        // else it ends by itself
+    };
+    const Case cases[] = {
+        {"it dies once it owns its name", " --ends-once-named", false},
+        {"it is ended with SIGTERM", "", true},
+    };
+    const bool kernelHasAdapter = bluetooth::kernelListsAdapter();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::TempXdgHome home;
+        const fs::path starts = home.root() / "starts";
+        const testing::PrivateBus systemBus(
+            testing::PrivateBus::Kind::system,
+            {.serviceFolders = {countedBluetoothd(home.root(), starts, c.arguments)}});
+        const PipedDaemon daemon = startPipedDaemon();
+        ASSERT_GT(daemon.pid, 0);
+        if (c.terminated) {
+            ASSERT_TRUE(testkit::waitForStatus("advertising", "iPhoneを待っています"));
+            ASSERT_EQ(startsIn(starts).size(), 1u);
+            ASSERT_EQ(::kill(startsIn(starts).front(), SIGTERM), 0);
+        }
+
+        // The daemon reports the wait's end; a start asked for at the loss is counted by then.
+        const std::string waitOver =
+            "quorvel.bluez: org.bluez has had no owner for 5 s on the system bus at " +
+            systemBus.address();
+        const std::string written = readUntilItHolds(daemon.errors, waitOver);
+        EXPECT_EQ(startsIn(starts).size(), 1u) << "bluetoothd was started again";
+        ASSERT_NE(written.find(waitOver), std::string::npos) << written;
+        EXPECT_TRUE(kernelHasAdapter ? testkit::waitForStatus("error", unreadableDetail)
+                                     : testkit::waitForStatus("unsupported", unsupportedDetail));
+
+        testing::FakeBlueZ bluez(QString::fromStdString(systemBus.address()));
+        EXPECT_TRUE(testkit::waitForStatus("advertising", "iPhoneを待っています"));
+        EXPECT_EQ(startsIn(starts).size(), 1u);
+        ::close(daemon.input);
+        EXPECT_EQ(waitForExit(daemon.pid), 0);
+        ::close(daemon.errors);
+    }
 }
 
 // The daemon's standard error is the application's: a terminal that was closed, a journal that

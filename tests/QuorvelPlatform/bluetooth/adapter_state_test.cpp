@@ -1,6 +1,7 @@
 // The adapter's state as the peripheral reports it, and registration after the adapter returns.
 #include <gtest/gtest.h>
 
+#include "QuorvelPlatform/bluetooth/kernel_adapters.hpp"
 #include "bluez_test_support.hpp"
 
 namespace quorvel::testing {
@@ -53,11 +54,12 @@ TEST_F(BlueZFixture, LossAndReturnOfBlueZGiveResettingThenOnAndAFreshRegistratio
     ASSERT_TRUE(testkit::runLoopUntil(
         [&] { return simulated.subscribed() && delegate.subscribed.size() == 1; }));
 
-    // The test's bus has nothing that could start bluetoothd again: once it went, that is
-    // found out as at start.
+    // Once the wait for a new bluetoothd is over, the state says what this computer's kernel
+    // makes true.
+    const AdapterState withoutBlueZ =
+        bluetooth::kernelListsAdapter() ? AdapterState::unreadable : AdapterState::unsupported;
     bluez->releaseName();
-    ASSERT_TRUE(
-        testkit::runLoopUntil([&] { return delegate.states.back() == AdapterState::unsupported; }));
+    ASSERT_TRUE(testkit::runLoopUntil([&] { return delegate.states.back() == withoutBlueZ; }));
     EXPECT_FALSE(peripheral->isAdvertising());
     ASSERT_TRUE(testkit::runLoopUntil([&] { return delegate.unsubscribed.size() == 1; }));
 
@@ -68,7 +70,7 @@ TEST_F(BlueZFixture, LossAndReturnOfBlueZGiveResettingThenOnAndAFreshRegistratio
     }));
     EXPECT_EQ(withoutFirstUnknown(delegate.states),
               (std::vector<AdapterState>{AdapterState::poweredOn, AdapterState::resetting,
-                                         AdapterState::unsupported, AdapterState::poweredOn}));
+                                         withoutBlueZ, AdapterState::poweredOn}));
     // The new bluetoothd knows only what we registered with it.
     EXPECT_TRUE(bluez->application().has_value());
     EXPECT_TRUE(bluez->advertisement().has_value());

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "QuorvelPlatform/bluetooth/kernel_adapters.hpp"
 #include "QuorvelPlatform/keychain/secret_service_keychain.hpp"
 #include "QuorvelPlatform/notifications/dbus_notification_poster.hpp"
 #include "QuorvelShared/bridge/ble_local_bridge_store.hpp"
@@ -251,10 +252,14 @@ TEST_F(DaemonEndToEnd, AdapterOffAndBlueZRestartShowInTheStatusFileAndRegisterAf
     ASSERT_TRUE(waitForService(service));
     ASSERT_TRUE(testkit::waitForStatus("advertising", "iPhoneを待っています"));
 
-    // bluetoothd goes, and nothing on this bus can start it again: after "starting" (its
-    // restart) the daemon finds that out as at its start, rather than wait for it for good.
+    // bluetoothd goes: after "starting" while a new one may come, the status says what this
+    // computer's kernel makes true rather than wait for it for good.
     bluez->releaseName();
-    ASSERT_TRUE(testkit::waitForStatus("unsupported", "このMacはBluetooth LEに対応していません"));
+    if (bluetooth::kernelListsAdapter())
+        ASSERT_TRUE(testkit::waitForStatus("error", "Bluetoothの状態を取得できません"));
+    else
+        ASSERT_TRUE(
+            testkit::waitForStatus("unsupported", "このMacはBluetooth LEに対応していません"));
     bluez->claimName();
     ASSERT_TRUE(testkit::runLoopUntil([&] { return bluez->applicationRegistrations() == 3; }));
     ASSERT_TRUE(waitForService(service));

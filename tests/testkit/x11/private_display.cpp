@@ -56,6 +56,7 @@ PrivateDisplay::PrivateDisplay(const std::string& screenSize) {
 PrivateDisplay::~PrivateDisplay() {
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
+        ::kill(pid_, SIGCONT);  // a server a test stopped takes the SIGTERM once it runs again
         ::waitpid(pid_, nullptr, 0);
     }
 }

@@ -18,6 +18,8 @@ public:
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
 
     const std::string& name() const { return name_; }
+    // The server's process, for a test that stops it (SIGSTOP) as a hung server.
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
