@@ -1,5 +1,6 @@
 #include "QuorvelMac/ui/user_interface.hpp"
 
+#include "QuorvelMac/ui/kit/frame_on_screen.hpp"
 #include "QuorvelMac/ui/menu/tray_menu.hpp"
 #include "QuorvelMac/ui/settings/settings_window.hpp"
 #include "QuorvelMac/ui/window/main_window.hpp"
@@ -14,6 +15,7 @@ UserInterface::~UserInterface() = default;
 QWidget* UserInterface::makeMainWindow(MacAppModel& model,
                                        MacSettingsRelaxationProtectionController& controller) {
     auto* window = new MainWindow(model, controller, *services_);
+    keepFrameOnScreen(window);
     window->setActionsMenu(trayMenu_);
     mainWindow_ = window;
     return window;
@@ -34,6 +36,7 @@ void UserInterface::showSettings(MacAppModel& model) {
         settingsWindow_ = std::make_unique<SettingsWindow>(model, *services_);
         // The scene's frame: 520 wide, as tall as the form.
         settingsWindow_->setFixedWidth(520);
+        keepFrameOnScreen(settingsWindow_.get());
     }
     settingsWindow_->show();
     settingsWindow_->raise();

@@ -7,16 +7,10 @@
 #include <cstring>
 #include <memory>
 
+#include "QuorvelPlatform/windows/x11_reply.hpp"
+
 namespace quorvel::windows {
 namespace {
-
-template <class T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <class T>
-Reply<T> owned(T* reply) {
-    return Reply<T>(reply, &std::free);
-}
 
 xcb_atom_t internAtom(xcb_connection_t* c, xcb_intern_atom_cookie_t cookie) {
     auto reply = owned(xcb_intern_atom_reply(c, cookie, nullptr));

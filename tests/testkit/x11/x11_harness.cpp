@@ -108,6 +108,22 @@ void X11Harness::requestActivation(xcb_window_t window) {
     sync();
 }
 
+void X11Harness::requestFrameMove(xcb_window_t window, int x, int y) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("_NET_MOVERESIZE_WINDOW");
+    // x and y given, north-west gravity (the frame's corner), from a pager or task bar.
+    event.data.data32[0] = XCB_GRAVITY_NORTH_WEST | (1U << 8) | (1U << 9) | (2U << 12);
+    event.data.data32[1] = static_cast<std::uint32_t>(x);
+    event.data.data32[2] = static_cast<std::uint32_t>(y);
+    xcb_send_event(c_, 0, root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    sync();
+}
+
 xcb_window_t X11Harness::active() {
     auto cookie = xcb_get_property(c_, 0, root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1);
     auto* reply = xcb_get_property_reply(c_, cookie, nullptr);
@@ -366,6 +382,18 @@ bool X11Harness::windowManagerAnswers(bool wakeWhileWaiting) {
     return answered;
 }
 
+namespace {
+
+void endProcess(QProcess& process) {
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+}  // namespace
+
 std::unique_ptr<WindowManagerSession> WindowManagerSession::start(X11Harness& x11,
                                                                   const QString& program,
                                                                   const QStringList& arguments) {
@@ -405,11 +433,24 @@ std::unique_ptr<WindowManagerSession> WindowManagerSession::openbox(X11Harness& 
 }
 
 WindowManagerSession::~WindowManagerSession() {
-    process_.terminate();
-    if (!process_.waitForFinished(5000)) {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
+    endProcess(process_);
+}
+
+std::unique_ptr<TrayerPanel> TrayerPanel::start(X11Harness& x11, const QStringList& arguments) {
+    if (QStandardPaths::findExecutable("trayer").isEmpty())
+        return nullptr;
+    std::unique_ptr<TrayerPanel> panel(new TrayerPanel);
+    panel->process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    panel->process_.start("trayer", arguments);
+    if (!panel->process_.waitForStarted(60000))
+        return nullptr;
+    const bool owned =
+        runLoopUntil([&] { return x11.selectionOwner("_NET_SYSTEM_TRAY_S0") != XCB_WINDOW_NONE; });
+    return owned ? std::move(panel) : nullptr;
+}
+
+TrayerPanel::~TrayerPanel() {
+    endProcess(process_);
 }
 
 }  // namespace quorvel::testkit

@@ -70,6 +70,9 @@ public:
     void setActive(xcb_window_t window);
     // As a task bar: asks the window manager to activate the window.
     void requestActivation(xcb_window_t window);
+    // As the user dragging it, through a pager: asks the window manager to put the window's
+    // frame with its top-left corner at (x, y) of the screen.
+    void requestFrameMove(xcb_window_t window, int x, int y);
     xcb_window_t active();
     void setFrameExtents(xcb_window_t window, std::uint32_t left, std::uint32_t right,
                          std::uint32_t top, std::uint32_t bottom);
@@ -143,6 +146,19 @@ public:
     // openbox, the window manager the suite takes for reference.
     static std::unique_ptr<WindowManagerSession> openbox(X11Harness& x11);
     ~WindowManagerSession();
+
+private:
+    QProcess process_;
+};
+
+// trayer, a real panel that holds an XEmbed tray, started with `arguments` for the object's
+// lifetime. It keeps its strip of the screen from other windows only when told to
+// ("--SetPartialStrut true"), whatever its help says.
+class TrayerPanel {
+public:
+    // No value when it is not installed or did not come up; else ready once it owns the tray.
+    static std::unique_ptr<TrayerPanel> start(X11Harness& x11, const QStringList& arguments = {});
+    ~TrayerPanel();
 
 private:
     QProcess process_;

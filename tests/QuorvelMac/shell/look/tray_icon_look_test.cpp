@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <algorithm>
@@ -169,14 +168,11 @@ protected:
     // application. Its slots are taller than wide.
     static bool trayerInstalled() { return !QStandardPaths::findExecutable("trayer").isEmpty(); }
     void startTrayer() {
-        trayer.reset(new QProcess);
-        trayer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        trayer->start("trayer", {"--tint", "0x202020", "--transparent", "true", "--alpha", "0",
-                                 "--edge", "top", "--align", "left", "--widthtype", "pixel",
-                                 "--width", "200", "--heighttype", "pixel", "--height", "32"});
-        ASSERT_TRUE(trayer->waitForStarted(60000));
-        ASSERT_TRUE(runLoopUntil(
-            [&] { return x11.selectionOwner("_NET_SYSTEM_TRAY_S0") != XCB_WINDOW_NONE; }));
+        trayer = testkit::TrayerPanel::start(
+            x11, {"--tint", "0x202020", "--transparent", "true", "--alpha", "0", "--edge", "top",
+                  "--align", "left", "--widthtype", "pixel", "--width", "200", "--heighttype",
+                  "pixel", "--height", "32"});
+        ASSERT_TRUE(trayer) << "trayer did not start";
     }
 
     // The tray icon as the screen shows it in its slot, and the slot. The tray sizes the icon's
@@ -209,14 +205,7 @@ protected:
 
     std::unique_ptr<QuorvelMacApp> app;
     // Declared after the application, so that it ends first, as a panel may.
-    struct EndedProcess {
-        void operator()(QProcess* process) const {
-            process->terminate();
-            process->waitForFinished(5000);
-            delete process;
-        }
-    };
-    std::unique_ptr<QProcess, EndedProcess> trayer;
+    std::unique_ptr<testkit::TrayerPanel> trayer;
 };
 
 TEST_F(TrayIconLookTest, ReadsOnLightAndDarkTraysWhetherOrNotTheyNameTheirColours) {
