@@ -280,8 +280,8 @@ private:
     // A change of the user's is in the list and not on disk: the last save of one failed, and no
     // save has succeeded since.
     bool targetsHoldUnsavedChange_ = false;
-    // The list as the model last wrote it of its own accord (at start, the iPhone's applied).
-    std::optional<std::vector<MacLockTarget>> listAsItStood_;
+    // The iPhone's list is being put in the place of the targets.
+    bool applyingSyncedList_ = false;
     std::optional<std::string> nativeHostInstallError_;
     bool loginItemEnabled_ = false;
     std::optional<std::string> loginItemError_;

@@ -24,15 +24,12 @@ bool holdsApplicationTarget(const std::vector<MacLockTarget>& targets) {
 }  // namespace
 
 void MacAppModel::saveTargets() {
-    // The targets pane saves every change of the list, the iPhone's too: the list the model
-    // itself last wrote as it stood holds no change of the user's.
-    writeTargets(listAsItStood_ == targets_ ? TargetsWrite::listAsItStands
-                                            : TargetsWrite::userChange);
+    // The targets pane saves every change of the list at once, the iPhone's too: while the
+    // iPhone's list goes in, a save holds no change of the user's.
+    writeTargets(applyingSyncedList_ ? TargetsWrite::listAsItStands : TargetsWrite::userChange);
 }
 
 void MacAppModel::writeTargets(TargetsWrite why) {
-    if (why == TargetsWrite::listAsItStands)
-        listAsItStood_ = targets_;
     OperationStep step{"saving the lock targets", {}};
     try {
         step.file = MacTargetStore::filePath();
@@ -89,7 +86,9 @@ void MacAppModel::applySyncedTargets(const SyncedTargetList& list) {
         }
         next.push_back(std::move(target));
     }
+    applyingSyncedList_ = true;
     setTargets(next);
+    applyingSyncedList_ = false;
     setWebTargetsManagedByIOS(true);
     setTargetSyncVersion(static_cast<long long>(list.version));
     setSettingsRelaxationConfiguration(list.settingsRelaxationProtection);

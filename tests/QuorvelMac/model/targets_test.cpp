@@ -243,9 +243,6 @@ TEST_F(ModelTest, AFailedSaveSaysAChangeIsLostOnlyWhileTheListHoldsOne) {
     QObject::connect(model.get(), &MacAppModel::targetSaveFailed, [&] { ++announced; });
     model->refreshPairingStatus();  // reloading the link applies the stored list again
     EXPECT_EQ(model->targetStoreError(), nothingLost);
-    // The targets pane, while shown, saves the list the iPhone's brought as any other change.
-    model->saveTargets();
-    EXPECT_EQ(model->targetStoreError(), nothingLost);
     EXPECT_EQ(announced, 0);
 
     model->addMacApplicationTargets({{"org.example.Game", "Game", "/a/game.desktop"}});

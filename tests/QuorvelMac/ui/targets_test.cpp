@@ -5,10 +5,12 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "QuorvelMac/model/mac_lock_target.hpp"
 #include "QuorvelMac/ui/kit/card.hpp"
 #include "QuorvelMac/ui/kit/status_pill.hpp"
 #include "QuorvelMac/ui/targets/application_target_card.hpp"
 #include "QuorvelMac/ui/targets/targets_pane.hpp"
+#include "QuorvelShared/unlockstate/synced_target_state_store.hpp"
 #include "testkit/odd_files.hpp"
 #include "ui_fixture.hpp"
 
@@ -108,6 +110,31 @@ TEST_F(TargetsTest, AStartThatCannotSaveClaimsNoLostChange) {
     EXPECT_TRUE(pane.storeError()->text().startsWith(
         "ロック対象の変更を保存できませんでした。Pellorimを終了すると、この変更は失われます。"))
         << pane.storeError()->text().toStdString();
+}
+
+// The pane saves every change of the list while it is shown, the iPhone's list too: a list that
+// arrives and cannot be saved loses no change of the user's, and the pane does not scroll to it.
+TEST_F(TargetsTest, AListFromTheIPhoneThatCannotBeSavedClaimsNoLostChange) {
+    auto model = makeUiModel();
+    TargetsPane pane(*model, controller, services);
+    pane.show();
+    settle();
+    int announced = 0;
+    QObject::connect(model.get(), &MacAppModel::targetSaveFailed, [&] { ++announced; });
+    // A folder where the targets file belongs: nothing can be saved from now on.
+    std::filesystem::remove(MacTargetStore::filePath());
+    std::filesystem::create_directory(MacTargetStore::filePath());
+    SyncedTargetList list;
+    list.version = 1;
+    list.webTargets.push_back(
+        {"sync-a", "a.example", "A", true, std::nullopt, DefaultLockPolicy::defaultFree()});
+    SyncedTargetStateStore::save(list);
+    model->refreshPairingStatus();  // reloading the link applies the stored list
+    settle();
+    ASSERT_EQ(model->targets().back().id, "sync-a");
+    const QString shown = pane.storeError()->text();
+    EXPECT_TRUE(shown.startsWith("ロック対象を保存できません。")) << shown.toStdString();
+    EXPECT_EQ(announced, 0);
 }
 
 TEST_F(TargetsTest, AddingGoesThroughThePicker) {
