@@ -6,8 +6,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <algorithm>
 #include <cmath>
@@ -22,6 +20,7 @@
 #include "QuorvelMac/ui/kit/palette_colours.hpp"
 #include "schemes.hpp"
 #include "testkit/x11/tray_manager.hpp"
+#include "testkit/x11/trayer_session.hpp"
 
 namespace quorvel {
 namespace {
@@ -167,16 +166,9 @@ protected:
 
     // trayer, an XEmbed tray, tinted dark and naming no colour for its icons; ended before the
     // application. Its slots are taller than wide.
-    static bool trayerInstalled() { return !QStandardPaths::findExecutable("trayer").isEmpty(); }
     void startTrayer() {
-        trayer.reset(new QProcess);
-        trayer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        trayer->start("trayer", {"--tint", "0x202020", "--transparent", "true", "--alpha", "0",
-                                 "--edge", "top", "--align", "left", "--widthtype", "pixel",
-                                 "--width", "200", "--heighttype", "pixel", "--height", "32"});
-        ASSERT_TRUE(trayer->waitForStarted(60000));
-        ASSERT_TRUE(runLoopUntil(
-            [&] { return x11.selectionOwner("_NET_SYSTEM_TRAY_S0") != XCB_WINDOW_NONE; }));
+        trayer = testkit::TrayerSession::start(x11);
+        ASSERT_TRUE(trayer) << "trayer did not start";
     }
 
     // The tray icon as the screen shows it in its slot, and the slot. The tray sizes the icon's
@@ -209,14 +201,7 @@ protected:
 
     std::unique_ptr<QuorvelMacApp> app;
     // Declared after the application, so that it ends first, as a panel may.
-    struct EndedProcess {
-        void operator()(QProcess* process) const {
-            process->terminate();
-            process->waitForFinished(5000);
-            delete process;
-        }
-    };
-    std::unique_ptr<QProcess, EndedProcess> trayer;
+    std::unique_ptr<testkit::TrayerSession> trayer;
 };
 
 TEST_F(TrayIconLookTest, ReadsOnLightAndDarkTraysWhetherOrNotTheyNameTheirColours) {
@@ -268,7 +253,7 @@ TEST_F(TrayIconLookTest, ASchemeChangeRedrawsTheIcon) {
 // trayer, an XEmbed tray, tinted dark: it names no colour for its icons, so the glyph is drawn in
 // the light scheme's text colour, black, which the halo must lift off the tint on the screen.
 TEST_F(TrayIconLookTest, StandsOutOnTheScreenInADarkTrayerThatNamesNoColour) {
-    if (!trayerInstalled())
+    if (!testkit::TrayerSession::installed())
         GTEST_SKIP() << "trayer is not installed";
     ASSERT_NO_FATAL_FAILURE(startTrayer());
     startApp();
@@ -330,7 +315,7 @@ TEST_F(TrayIconLookTest, TheGlyphIsSquareAndCentredInASlotOfAnyShape) {
 
 // The same on the screen, in trayer, whose slot is taller than wide.
 TEST_F(TrayIconLookTest, TheGlyphIsSquareAndCentredOnTheScreenInTrayersTallSlot) {
-    if (!trayerInstalled())
+    if (!testkit::TrayerSession::installed())
         GTEST_SKIP() << "trayer is not installed";
     ASSERT_NO_FATAL_FAILURE(startTrayer());
     startApp();
