@@ -108,7 +108,7 @@ std::optional<int> statusOfLaterStart(SingleInstance& instance) {
                       qUtf8Printable(instance.failure()));
             return 1;
         case SingleInstance::Outcome::refused:
-            qCWarning(lcShell, "the session bus refused Pellorim its name %.*s: %s",
+            qCWarning(lcShell, "Pellorim could not claim its name %.*s on the session bus: %s",
                       static_cast<int>(singleInstanceBusName.size()), singleInstanceBusName.data(),
                       qUtf8Printable(instance.failure()));
             return 1;
