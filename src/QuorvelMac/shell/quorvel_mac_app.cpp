@@ -21,7 +21,8 @@ QuorvelMacApp::QuorvelMacApp(Parts parts, QObject* parent)
     : QObject(parent),
       observer_(std::move(parts.observer)),
       overlay_(std::make_unique<LockOverlayWindowController>(observer_.get(), parts.icons)),
-      scenes_(std::move(parts.scenes)) {
+      scenes_(std::move(parts.scenes)),
+      backgroundNotice_(std::move(parts.notifications)) {
     overlay_->prepare();
     model_ = parts.makeModel();
     connectModel();
@@ -203,10 +204,14 @@ void QuorvelMacApp::showMainWindow() {
 }
 
 bool QuorvelMacApp::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == mainWindow_ &&
-        (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+    if (watched != mainWindow_)
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
         onMainWindowShown(event->type() == QEvent::Show);
-    }
+    // A spontaneous close is the user's, through the window manager; the program's own (when it
+    // quits) is not.
+    if (event->type() == QEvent::Close && event->spontaneous())
+        backgroundNotice_.mainWindowClosed(QSystemTrayIcon::isSystemTrayAvailable());
     return QObject::eventFilter(watched, event);
 }
 
