@@ -69,7 +69,8 @@ public:
     // the palette's text colour (the glyph's halo makes it read on a tray of another shade).
     QColor panelTextColour() const;
 
-    // Brings the main window to the front (made on first use).
+    // Brings the main window to the front (made on first use): shown, restored when minimised,
+    // moved to the desktop the user is on, raised and activated.
     void showMainWindow();
 
     // The lock decision for the application in front (no value: none is).
