@@ -190,6 +190,6 @@ int main(int argc, char** argv) {
         return views->makeTrayMenu(model, std::move(openMainWindow));
     };
     QuorvelMacApp shell(std::move(parts));
-    instance.setShowMainWindow([&shell] { shell.showMainWindow(); });
+    instance.setShowMainWindow([&shell] { shell.reopen(); });
     return app.exec();
 }

@@ -157,7 +157,7 @@ void QuorvelMacApp::installTrayIcon() {
     tray_ = std::make_unique<QSystemTrayIcon>();
     tray_->setToolTip(QStringLiteral("Pellorim"));
     if (scenes_.menuBar) {
-        trayMenu_.reset(scenes_.menuBar(*model_, [this] { showMainWindow(); }));
+        trayMenu_.reset(scenes_.menuBar(*model_, [this] { reopen(); }));
         tray_->setContextMenu(trayMenu_.get());
     }
     // The desktop switching its scheme changes the palette's colours, which the pixels are in.
@@ -165,7 +165,7 @@ void QuorvelMacApp::installTrayIcon() {
     connect(tray_.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger)
-                    showMainWindow();
+                    reopen();
             });
     updateTrayIcon();
     tray_->show();
@@ -210,6 +210,11 @@ void QuorvelMacApp::showMainWindow() {
     mainWindow_->show();
     mainWindow_->raise();
     mainWindow_->activateWindow();
+}
+
+void QuorvelMacApp::reopen() {
+    model_->startBridgeDaemon();
+    showMainWindow();
 }
 
 bool QuorvelMacApp::eventFilter(QObject* watched, QEvent* event) {

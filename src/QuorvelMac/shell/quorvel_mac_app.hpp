@@ -72,6 +72,10 @@ public:
     // Brings the main window to the front (made on first use): shown, restored when minimised,
     // moved to the desktop the user is on, raised and activated.
     void showMainWindow();
+    // The user opens Pellorim again (the tray icon, the menu's "Pellorimを開く", a later start):
+    // a bridge daemon that has ended starts afresh, as the screens advise, and the main window
+    // comes to the front.
+    void reopen();
 
     // The lock decision for the application in front (no value: none is).
     void handleForegroundApplication(const std::optional<RunningApplicationSnapshot>& snapshot);
