@@ -28,6 +28,7 @@
 #include "QuorvelPlatform/notifications/dbus_notification_poster.hpp"
 #include "QuorvelPlatform/process/guarded_application.hpp"
 #include "QuorvelPlatform/process/open_file_limit.hpp"
+#include "QuorvelPlatform/usernotifications/freedesktop_notification_center.hpp"
 #include "QuorvelPlatform/windows/x11_display_check.hpp"
 #include "QuorvelShared/support/application_identity.hpp"
 #include "QuorvelShared/support/preferences.hpp"
@@ -66,7 +67,8 @@ std::filesystem::path ownFolder() {
 }
 
 MacAppModel::Dependencies modelDependencies(
-    const std::shared_ptr<AccessibilityProbe>& accessibility) {
+    const std::shared_ptr<AccessibilityProbe>& accessibility,
+    const std::shared_ptr<DesktopUserNotificationCenter>& notifications) {
     MacAppModel::Dependencies deps;
     deps.clock = std::shared_ptr<const Clock>(&systemClock(), [](const Clock*) {});
     deps.userDefaults =
@@ -76,7 +78,7 @@ MacAppModel::Dependencies modelDependencies(
     deps.notificationCenter = std::make_shared<DBusDistributedNotificationCenter>();
     deps.accessibility = accessibility;
     deps.loginItem = std::make_shared<XdgAutostartLoginItem>(ownFolder() / "QuorvelMac");
-    deps.userNotifications = std::make_shared<DesktopUserNotificationCenter>();
+    deps.userNotifications = notifications;
     deps.manifestFiles = NativeMessagingRegistrar::defaultManifestFiles();
     deps.nativeHostPath = (ownFolder() / "QuorvelNativeHost").string();
     deps.hostDisplayName = hostname::computerDisplayName(hostname::systemComputerNameSources());
@@ -108,7 +110,7 @@ std::optional<int> statusOfLaterStart(SingleInstance& instance) {
                       qUtf8Printable(instance.failure()));
             return 1;
         case SingleInstance::Outcome::refused:
-            qCWarning(lcShell, "the session bus refused Pellorim its name %.*s: %s",
+            qCWarning(lcShell, "Pellorim could not claim its name %.*s on the session bus: %s",
                       static_cast<int>(singleInstanceBusName.size()), singleInstanceBusName.data(),
                       qUtf8Printable(instance.failure()));
             return 1;
@@ -172,8 +174,13 @@ int main(int argc, char** argv) {
     QuorvelMacApp::Parts parts;
     parts.observer = std::move(observer);
     parts.icons = services.applicationIcon;
-    parts.makeModel = [accessibility] {
-        return std::make_unique<MacAppModel>(modelDependencies(accessibility));
+    // One connection to the notification server: the re-lock warnings and the word that
+    // Pellorim goes on in the background.
+    auto notifications = std::make_shared<DesktopUserNotificationCenter>();
+    parts.notifications =
+        std::shared_ptr<FreedesktopNotificationCenter>(notifications, &notifications->center());
+    parts.makeModel = [accessibility, notifications] {
+        return std::make_unique<MacAppModel>(modelDependencies(accessibility, notifications));
     };
     parts.scenes.mainWindow = [views](MacAppModel& model,
                                       MacSettingsRelaxationProtectionController& protection) {
@@ -183,6 +190,6 @@ int main(int argc, char** argv) {
         return views->makeTrayMenu(model, std::move(openMainWindow));
     };
     QuorvelMacApp shell(std::move(parts));
-    instance.setShowMainWindow([&shell] { shell.showMainWindow(); });
+    instance.setShowMainWindow([&shell] { shell.reopen(); });
     return app.exec();
 }

@@ -10,7 +10,9 @@
 
 #include <xcb/xcb.h>
 
+#include <QProcess>
 #include <QProcessEnvironment>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -98,6 +100,58 @@ protected:
             environment.insert("DBUS_SYSTEM_BUS_ADDRESS",
                                QString::fromStdString(*systemBusAddress));
         app = std::make_unique<testing::ProgramUnderTest>(QUORVEL_MAC, QStringList{}, environment);
+    }
+
+    // Starts QuorvelMac again, as a desktop launcher does while it runs; true when that start
+    // handed over to the running one (which has then done what it was asked) and ended with 0.
+    bool startAgain() {
+        QProcess later;
+        later.setProcessEnvironment(sanitizers.applyTo(QProcessEnvironment::systemEnvironment()));
+        later.setProcessChannelMode(QProcess::ForwardedChannels);
+        later.start(QUORVEL_MAC, {});
+        return later.waitForStarted(testkit::qtPatienceMs) &&
+               runLoopUntil([&] { return later.state() == QProcess::NotRunning; }) &&
+               later.exitStatus() == QProcess::NormalExit && later.exitCode() == 0;
+    }
+
+    // Opens the tray menu from the main window's menu button, below the sidebar, with the real
+    // pointer, and moves the pointer off it, so that neither hovering over an item nor a tool
+    // tip meddles with what keys choose then. The main window has the focus, so the keys reach
+    // the program whether or not its menu has grabbed the keyboard yet; the grab is never probed
+    // while the menu opens, since the probe's own grab could take it from under the menu.
+    void openMenuFromMainWindow(const testing::AccessibilityTree::Node& sidebar) {
+        const auto side = tree->find(*appNode, [&](const testing::AccessibilityTree::Node& node) {
+            const auto below = tree->children(node);
+            return std::find(below.begin(), below.end(), sidebar) != below.end();
+        });
+        ASSERT_TRUE(side);
+        std::optional<testing::AccessibilityTree::Node> menuButton;
+        for (const auto& child : tree->children(*side)) {
+            if (tree->role(child) == "button menu")
+                menuButton = child;
+        }
+        ASSERT_TRUE(menuButton) << "no menu button below the sidebar";
+        ASSERT_TRUE(runLoopUntil([&] {
+            return scene.x11.processOf(scene.x11.active()) == app->pid();
+        })) << "the front window is \""
+            << scene.x11.title(scene.x11.active()) << "\"";
+        const QRect menuAt = tree->extents(*menuButton);
+        watch.read();
+        const std::size_t mark = watch.mark();
+        pointer.click(menuAt.center().x(), menuAt.center().y());
+        ASSERT_TRUE(runLoopUntil([&] { return popupShownSince(mark); })) << "the menu did not open";
+        pointer.moveTo(1279, 0);
+    }
+
+    // True once an override-redirect window (a menu, a submenu) was shown after `mark` of the
+    // watch's record.
+    bool popupShownSince(std::size_t mark) {
+        watch.read();
+        for (std::size_t i = mark; i < watch.events().size(); ++i) {
+            if (watch.events()[i].kind == testing::OverrideRedirectWatch::Event::Kind::shown)
+                return true;
+        }
+        return false;
     }
 
     // Until the program shows itself in the accessibility tree with its main window in front.

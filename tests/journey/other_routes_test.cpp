@@ -5,8 +5,6 @@
 // target it was asked for.
 #include <X11/keysym.h>
 
-#include <algorithm>
-
 #include "journey_fixture.hpp"
 
 namespace quorvel::journeytest {
@@ -48,45 +46,17 @@ TEST_F(JourneyTest, TheTargetCardAndTheTrayMenuRequestAnUnlockForTheirTarget) {
 
     // The tray menu from the main window's menu button, below the sidebar: up from the bottom
     // past "終了", "設定…" and "Pellorimを開く" to the request submenu, into it, and its first
-    // item.
-    std::optional<Node> menuButton;
-    const auto side = tree->find(*appNode, [&](const Node& node) {
-        const auto below = tree->children(node);
-        return std::find(below.begin(), below.end(), *sidebar) != below.end();
-    });
-    ASSERT_TRUE(side);
-    for (const Node& child : tree->children(*side)) {
-        if (tree->role(child) == "button menu")
-            menuButton = child;
-    }
-    ASSERT_TRUE(menuButton) << "no menu button below the sidebar";
-    const QRect menuAt = tree->extents(*menuButton);
-    watch.read();
-    std::size_t mark = watch.mark();
-    const auto popupShown = [&] {
-        watch.read();
-        for (std::size_t i = mark; i < watch.events().size(); ++i) {
-            if (watch.events()[i].kind == testing::OverrideRedirectWatch::Event::Kind::shown)
-                return true;
-        }
-        return false;
-    };
-    // The main window, on the targets pane since the click above, has the focus, so the keys
-    // below reach the program whether or not its menu has grabbed the keyboard yet. The grab is
-    // never probed while the menu opens: the probe's own grab could take it from under the menu.
+    // item. The main window is on the targets pane since the click above.
     ASSERT_TRUE(runLoopUntil([&] { return scene.x11.title(scene.x11.active()) == "ロック対象"; }))
         << "the front window is \"" << scene.x11.title(scene.x11.active()) << "\"";
-    pointer.click(menuAt.center().x(), menuAt.center().y());
-    ASSERT_TRUE(runLoopUntil(popupShown)) << "the menu did not open";
-    // The pointer leaves the menu, so that neither hovering over an item nor a tool tip meddles
-    // with what the keys choose.
-    pointer.moveTo(1279, 0);
+    ASSERT_NO_FATAL_FAILURE(openMenuFromMainWindow(*sidebar));
     for (int i = 0; i < 4; ++i)
         pointer.key(XK_Up);
     watch.read();
-    mark = watch.mark();
+    const std::size_t mark = watch.mark();
     pointer.key(XK_Right);
-    ASSERT_TRUE(runLoopUntil(popupShown)) << "the request submenu did not open";
+    ASSERT_TRUE(runLoopUntil([&] { return popupShownSince(mark); }))
+        << "the request submenu did not open";
     pointer.key(XK_Return);
     request = nextUnlockRequest();
     ASSERT_TRUE(request.requestId);

@@ -12,8 +12,8 @@ namespace quorvel {
 class BridgeDaemonLauncher {
 public:
     virtual ~BridgeDaemonLauncher() = default;
-    // Launches the child unless it runs already. A launch failure throws a std::exception whose
-    // what() is the text shown to the user.
+    // Launches the child unless it runs already. A launch failure throws a std::exception: the
+    // model shows a sentence of its own for it (wordFailureForWindow) and logs its what().
     virtual void start() = 0;
 };
 
@@ -34,7 +34,8 @@ public:
     enum class Status { notRegistered, enabled, requiresApproval, notFound };
     virtual ~LoginItem() = default;
     virtual Status status() = 0;
-    // Both throw a std::exception whose what() is the text shown to the user.
+    // Both throw a std::exception: the model shows a sentence of its own for it
+    // (wordFailureForWindow) and logs its what().
     virtual void registerItem() = 0;
     virtual void unregisterItem() = 0;
 };

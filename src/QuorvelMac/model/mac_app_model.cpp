@@ -85,15 +85,7 @@ Date MacAppModel::now() const {
 }
 
 void MacAppModel::startNormal() {
-    try {
-        if (deps_.bridgeDaemon)
-            deps_.bridgeDaemon->start();
-    } catch (const std::exception&) {
-        setApplicationSelectionMessage(
-            std::string("Bluetooth連携を開始できませんでした: ") +
-            wordFailureForWindow(lcModel, {"starting the Bluetooth bridge daemon", {}},
-                                 std::current_exception(), failureTexts::bridgeDaemonNotStarted));
-    }
+    startBridgeDaemon();
     installObservers();
     loadTargetsAtStart();
     bool finished = setupProgressStore_.appSelectionStepFinished();
@@ -114,6 +106,25 @@ void MacAppModel::startNormal() {
     refreshBluetoothStatus();
     for (const auto& [id, until] : authorizationStore_.activeWindows(now()))
         scheduleAuthorizationExpiry(id, until);
+}
+
+void MacAppModel::startBridgeDaemon() {
+    if (isMarketingFixture_ || !deps_.bridgeDaemon)
+        return;
+    try {
+        deps_.bridgeDaemon->start();
+    } catch (const std::exception&) {
+        bridgeDaemonFailure_ =
+            std::string("Bluetooth連携を開始できませんでした: ") +
+            wordFailureForWindow(lcModel, {"starting the Bluetooth bridge daemon", {}},
+                                 std::current_exception(), failureTexts::bridgeDaemonNotStarted);
+        setApplicationSelectionMessage(bridgeDaemonFailure_);
+        return;
+    }
+    // The message may since say something else, which stays.
+    if (bridgeDaemonFailure_ && applicationSelectionMessage_ == bridgeDaemonFailure_)
+        setApplicationSelectionMessage(std::nullopt);
+    bridgeDaemonFailure_.reset();
 }
 
 void MacAppModel::installObservers() {

@@ -143,6 +143,10 @@ public:
     bool refreshAccessibilityPermission(bool prompt);
     void refreshNativeHostStatus();
     void openAccessibilitySettings();
+    // Starts the Bluetooth bridge daemon unless it runs: at start-up, and each time the user opens
+    // the application again after the daemon has ended, so that the advice to do so holds. A
+    // failure is shown as the start-up's is; a later success takes that text away.
+    void startBridgeDaemon();
 
     // --- targets ---
     // The operations below take their arguments by value: they emit change signals on the way,
@@ -294,6 +298,8 @@ private:
     // The status files are read every few seconds: each failure is reported once per change.
     RepeatedFailure bluetoothStatusFailure_;
     RepeatedFailure chromeProfilesFailure_;
+    // The text shown for the daemon's last failed start, until a start succeeds.
+    std::optional<std::string> bridgeDaemonFailure_;
     bool appSelectionStepFinished_ = false;
     LocalAllowWindowStore authorizationStore_;
     MacSetupProgressStore setupProgressStore_;

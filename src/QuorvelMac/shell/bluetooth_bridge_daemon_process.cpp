@@ -81,7 +81,9 @@ void BluetoothBridgeDaemonProcess::childEnded(int waitStatus) {
     } else if (waitStatus >= 0 && WIFEXITED(waitStatus)) {
         how = "exited with status " + std::to_string(WEXITSTATUS(waitStatus));
     }
-    qCWarning(lcShell, "the Bluetooth bridge daemon %s; it is not started again", how.c_str());
+    qCWarning(lcShell,
+              "the Bluetooth bridge daemon %s; it starts again when Pellorim is opened again",
+              how.c_str());
     try {
         BLELocalConnectionStore::save(BluetoothLinkState::stopped, std::string(endedDetail));
     } catch (const std::exception& error) {

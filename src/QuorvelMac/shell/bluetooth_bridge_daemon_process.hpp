@@ -7,10 +7,11 @@
 // are kept with ours.
 // Released when the application quits: "stopped" is written then, so readers of the status file
 // do not go on showing a daemon that no longer runs. A child that ends earlier is reaped as soon
-// as it ends (its pidfd is watched by the loop), so it does not linger as a zombie; it is not
-// started again, and "stopped" is written at its reaping with a detail that asks the user to
-// reopen the application: the last status the daemon wrote ("connected") is no longer true, and
-// every unlock would fail while the screens still said so.
+// as it ends (its pidfd is watched by the loop), so it does not linger as a zombie, and "stopped"
+// is written at its reaping with a detail that asks the user to open the application again: the
+// last status the daemon wrote ("connected") is no longer true, and every unlock would fail while
+// the screens still said so. Nothing here starts it again by itself: the next start() does,
+// which the application calls when the user opens it again.
 #include <sys/types.h>
 
 #include <filesystem>

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "QuorvelMac/shell/qt_x11_connection.hpp"
 #include "QuorvelPlatform/windows/panel_placement.hpp"
 
 namespace quorvel {
@@ -24,11 +25,6 @@ constexpr int trackingIntervalMs = 150;
 // before it left, so it is reported and shown.
 constexpr int settleMs = 150;
 constexpr int settleAtLatestMs = 1000;
-
-xcb_connection_t* qtConnection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 }  // namespace
 
@@ -115,7 +111,7 @@ void LockOverlayWindowController::ensurePanel() {
     panel_ = new LockOverlayPanel(icons_);
     // The native window exists before the first show, and a compositing window manager never
     // draws it past its compositor.
-    windows::keepComposited(qtConnection(), static_cast<xcb_window_t>(panel_->winId()));
+    windows::keepComposited(qtX11Connection(), static_cast<xcb_window_t>(panel_->winId()));
 }
 
 void LockOverlayWindowController::prepare() {
@@ -130,7 +126,7 @@ void LockOverlayWindowController::prepare() {
     panel_->show();
     panel_->repaint();
     panel_->hide();
-    if (auto* c = qtConnection())
+    if (auto* c = qtX11Connection())
         xcb_flush(c);
 }
 
@@ -180,7 +176,7 @@ void LockOverlayWindowController::orderOut() {
         return;
     panel_->hide();
     placed_.reset();
-    if (auto* c = qtConnection())
+    if (auto* c = qtX11Connection())
         xcb_flush(c);
 }
 
@@ -204,14 +200,14 @@ void LockOverlayWindowController::place(const windows::ScreenRect& nativeRect) {
     const auto window = static_cast<xcb_window_t>(panel_->winId());
     if (panel_->isVisible() && placed_ == pixels) {
         // Nothing moved: only stay on top (a window manager may have raised a frame over us).
-        windows::raiseAbove(qtConnection(), window);
+        windows::raiseAbove(qtX11Connection(), window);
         return;
     }
     if (panel_->geometry() != logical)
         panel_->setGeometry(logical);
     if (!panel_->isVisible())
         panel_->show();
-    windows::placeAbove(qtConnection(), window, pixels);
+    windows::placeAbove(qtX11Connection(), window, pixels);
     placed_ = pixels;
 }
 

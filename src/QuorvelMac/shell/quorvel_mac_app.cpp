@@ -8,7 +8,9 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include "QuorvelMac/shell/qt_x11_connection.hpp"
 #include "QuorvelMac/ui/kit/scheme_follower.hpp"
+#include "QuorvelPlatform/windows/move_to_current_desktop.hpp"
 #include "QuorvelShared/support/clock.hpp"
 
 namespace quorvel {
@@ -21,7 +23,8 @@ QuorvelMacApp::QuorvelMacApp(Parts parts, QObject* parent)
     : QObject(parent),
       observer_(std::move(parts.observer)),
       overlay_(std::make_unique<LockOverlayWindowController>(observer_.get(), parts.icons)),
-      scenes_(std::move(parts.scenes)) {
+      scenes_(std::move(parts.scenes)),
+      backgroundNotice_(std::move(parts.notifications)) {
     overlay_->prepare();
     model_ = parts.makeModel();
     connectModel();
@@ -154,7 +157,7 @@ void QuorvelMacApp::installTrayIcon() {
     tray_ = std::make_unique<QSystemTrayIcon>();
     tray_->setToolTip(QStringLiteral("Pellorim"));
     if (scenes_.menuBar) {
-        trayMenu_.reset(scenes_.menuBar(*model_, [this] { showMainWindow(); }));
+        trayMenu_.reset(scenes_.menuBar(*model_, [this] { reopen(); }));
         tray_->setContextMenu(trayMenu_.get());
     }
     // The desktop switching its scheme changes the palette's colours, which the pixels are in.
@@ -162,7 +165,7 @@ void QuorvelMacApp::installTrayIcon() {
     connect(tray_.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger)
-                    showMainWindow();
+                    reopen();
             });
     updateTrayIcon();
     tray_->show();
@@ -197,16 +200,32 @@ void QuorvelMacApp::showMainWindow() {
     }
     if (!mainWindow_)
         return;
+    // First to where the user is: a window manager restores a minimised window on another
+    // desktop no more than it activates one there.
+    windows::moveToCurrentDesktop(qtX11Connection(),
+                                  static_cast<xcb_window_t>(mainWindow_->winId()));
+    // The window manager unmaps a minimised window, and Qt asks for a window to be activated
+    // only once it is mapped: leaving the minimised state maps it again.
+    mainWindow_->setWindowState(mainWindow_->windowState() & ~Qt::WindowMinimized);
     mainWindow_->show();
     mainWindow_->raise();
     mainWindow_->activateWindow();
 }
 
+void QuorvelMacApp::reopen() {
+    model_->startBridgeDaemon();
+    showMainWindow();
+}
+
 bool QuorvelMacApp::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == mainWindow_ &&
-        (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+    if (watched != mainWindow_)
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
         onMainWindowShown(event->type() == QEvent::Show);
-    }
+    // A spontaneous close is the user's, through the window manager; the program's own (when it
+    // quits) is not.
+    if (event->type() == QEvent::Close && event->spontaneous())
+        backgroundNotice_.mainWindowClosed(QSystemTrayIcon::isSystemTrayAvailable());
     return QObject::eventFilter(watched, event);
 }
 

@@ -17,6 +17,7 @@
 
 #include "QuorvelMac/model/mac_app_model.hpp"
 #include "QuorvelMac/model/mac_settings_relaxation_protection_controller.hpp"
+#include "QuorvelMac/shell/background_notice.hpp"
 #include "QuorvelMac/shell/lock_decision.hpp"
 #include "QuorvelMac/shell/lock_overlay_window_controller.hpp"
 #include "QuorvelMac/shell/pellorim_menu_bar_icon.hpp"
@@ -48,6 +49,9 @@ public:
         Scenes scenes;
         // False in tests: no tray icon, no main window.
         bool showScenes = true;
+        // Where the user is told that Pellorim goes on with its main window closed and no tray
+        // (none: not told).
+        std::shared_ptr<FreedesktopNotificationCenter> notifications;
     };
 
     explicit QuorvelMacApp(Parts parts, QObject* parent = nullptr);
@@ -65,8 +69,13 @@ public:
     // the palette's text colour (the glyph's halo makes it read on a tray of another shade).
     QColor panelTextColour() const;
 
-    // Brings the main window to the front (made on first use).
+    // Brings the main window to the front (made on first use): shown, restored when minimised,
+    // moved to the desktop the user is on, raised and activated.
     void showMainWindow();
+    // The user opens Pellorim again (the tray icon, the menu's "Pellorimを開く", a later start):
+    // a bridge daemon that has ended starts afresh, as the screens advise, and the main window
+    // comes to the front.
+    void reopen();
 
     // The lock decision for the application in front (no value: none is).
     void handleForegroundApplication(const std::optional<RunningApplicationSnapshot>& snapshot);
@@ -98,6 +107,7 @@ private:
     std::unique_ptr<windows::SystemTrayColours> trayColours_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<QMenu> trayMenu_;
+    BackgroundNotice backgroundNotice_;
     QTimer refreshLoop_;
 };
 

@@ -23,7 +23,8 @@ public:
         first,         // we own the name: run
         handedOver,    // another instance runs and was asked to show its window: end
         notAnswered,   // another instance owns the name but did not answer: end, saying so
-        refused,       // the bus refused us the name (its policy, say): end, saying why
+        refused,       // the bus gave us no name (its policy refused, or it did not answer in
+                       // time): end, saying what it said
         noSessionBus,  // nothing to ask: run, but a second start cannot be noticed
     };
 
@@ -31,7 +32,7 @@ public:
     // Claims the name, or asks its owner to show its main window.
     Outcome claim();
     // The bus's error name and message: why the owner did not answer (notAnswered), or why the
-    // name was refused (refused).
+    // name was not given (refused).
     const QString& failure() const { return failure_; }
     // What a later start's request does.
     void setShowMainWindow(std::function<void()> show) { show_ = std::move(show); }

@@ -37,7 +37,8 @@ int runBluetoothBridgeDaemon(int argc, char** argv, std::optional<std::int32_t> 
         qCWarning(lcDaemon, "cannot post notifications: %s", error.what());
     }
     // Whatever fails here fails the whole run, which still ends with status 0 as every end of
-    // the daemon does: the application never restarts it.
+    // the daemon does: the application does not act on the status (only the user's opening
+    // Pellorim again starts a new daemon).
     runEventHandler(LogArea::daemon, "the Bluetooth bridge daemon", [&] {
         bluetooth::BlueZPeripheral platform(QDBusConnection::systemBus());
         BridgeDaemonCore daemon(platform, programDeviceKeyStore());

@@ -44,6 +44,12 @@ void FreedesktopNotificationCenter::schedule(const std::string& identifier,
     });
 }
 
+void FreedesktopNotificationCenter::showNow(const std::string& identifier, const std::string& title,
+                                            const std::string& body) {
+    remove(identifier);
+    show(identifier, title, body);
+}
+
 void FreedesktopNotificationCenter::show(const std::string& identifier, const std::string& title,
                                          const std::string& body) {
     QDBusMessage call =

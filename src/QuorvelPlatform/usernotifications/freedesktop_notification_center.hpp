@@ -28,6 +28,10 @@ public:
     void schedule(const std::string& identifier, const std::string& title, const std::string& body,
                   double delaySeconds);
 
+    // Shows the notification now, replacing any earlier one of `identifier`: the server is
+    // called before this returns, so the call goes out ahead of anything the program sends later.
+    void showNow(const std::string& identifier, const std::string& title, const std::string& body);
+
     // A pending notification never shows; a shown one is closed.
     void remove(const std::string& identifier);
 

@@ -4,7 +4,11 @@
 // into a file named after dunst's id for it. And a warning that comes soon.
 #include <sys/stat.h>
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QProcess>
+#include <QVariantMap>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -72,6 +76,29 @@ inline MacLockTarget approveWithWarningDueSoon(MacAppModel& model, Date now) {
     model.setTargets(targets);
     model.applyApproval(targets[0].id, now.addingSeconds(4), std::nullopt);
     return targets[0];
+}
+
+// How many notifications the session bus's dunst holds: waiting, on screen or in its history, read
+// in one call, so that none moving between them is counted twice; -1 when it cannot be asked. A
+// notification counts from the moment dunst answered the call that showed it.
+inline int heldCount() {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
+    call << QStringLiteral("org.dunstproject.cmd0");
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 30000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return -1;
+    const QVariantMap lengths = qdbus_cast<QVariantMap>(reply.arguments().front());
+    int held = 0;
+    for (const char* queue : {"waitingLength", "displayedLength", "historyLength"}) {
+        const QVariant length = lengths.value(QString::fromLatin1(queue));
+        if (!length.isValid())
+            return -1;
+        held += length.toInt();
+    }
+    return held;
 }
 
 // How many notifications the session bus's dunst has on screen; -1 when it cannot be asked.

@@ -170,6 +170,30 @@ TEST_F(ModelTest, DaemonStartFailureIsShownAsTheSelectionMessage) {
     EXPECT_EQ(model->targets(), defaultTargets());
 }
 
+// Opening Pellorim again starts the daemon again: a start that now succeeds takes the failure's
+// text away, but not a message that has replaced it since.
+TEST_F(ModelTest, AFailedDaemonStartIsShownUntilALaterStartSucceeds) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> messageSince;
+    };
+    const Case cases[] = {{"nothing said since", std::nullopt},
+                          {"another message since", "1個のアプリを追加しました"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        daemon->failure = "QuorvelNativeHost がありません";
+        daemon->starts = 0;
+        auto model = makeModel();
+        ASSERT_TRUE(model->applicationSelectionMessage());
+        if (c.messageSince)
+            model->setApplicationSelectionMessage(c.messageSince);
+        daemon->failure.clear();
+        model->startBridgeDaemon();
+        EXPECT_EQ(daemon->starts, 2);
+        EXPECT_EQ(model->applicationSelectionMessage(), c.messageSince);
+    }
+}
+
 TEST_F(ModelTest, ConfigurationChangedNotificationClearsThePendingOfferOfAUsableLink) {
     auto model = makeModel();
     model->startPairing();

@@ -96,7 +96,7 @@ TEST_F(BluetoothBridgeDaemonProcessTest, StartsTheDaemonOnceWithOutputDiscardedA
 }
 
 // A daemon that ends while the application runs is reaped as it ends, not left a zombie until
-// the application quits, and it is not started again.
+// the application quits, and it is not started again by itself.
 TEST_F(BluetoothBridgeDaemonProcessTest, ADaemonThatEndsIsReapedAtOnceAndNotRestarted) {
     const auto program = folder_ / "QuorvelNativeHost";
     std::ofstream(program) << "#!/bin/sh\necho started >> \"$(dirname \"$0\")/starts\"\nexit 3\n";
@@ -164,12 +164,12 @@ TEST_F(DaemonEndRobustness, ADaemonThatEndsWhileTheApplicationRunsLeavesTheStatu
                   "Bluetooth連携が終了しました。Pellorimを開き直してください");
         EXPECT_EQ(poster_.posted(),
                   std::vector<std::string>{"app.quorvel.bleBridge.connectionChanged"});
-        // Reaped in the same turn, and not started again.
+        // Reaped in the same turn, and not started again by itself.
         EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid)));
         EXPECT_FALSE(daemon.processIdentifier());
         EXPECT_EQ(read("starts"), "started\n");
         EXPECT_NE(errors.find(std::string("quorvel.shell: the Bluetooth bridge daemon ") + c.how +
-                              "; it is not started again"),
+                              "; it starts again when Pellorim is opened again"),
                   std::string::npos)
             << errors;
     }

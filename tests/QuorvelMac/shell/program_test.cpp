@@ -149,9 +149,11 @@ TEST_F(ProgramOnItsOwnBusTest, AStartRefusedItsNameSaysWhatTheBusAnsweredAndFail
     EXPECT_EQ(refused.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(refused.exitCode(), 1);
     const std::string errors = refused.readAllStandardError().toStdString();
-    const auto said = testkit::linesStartingWith(errors, "quorvel.shell: the session bus refused");
+    const auto said =
+        testkit::linesStartingWith(errors, "quorvel.shell: Pellorim could not claim its name");
     ASSERT_EQ(said.size(), 1u) << errors;
-    EXPECT_THAT(said[0], HasSubstr("app.quorvel.mac: org.freedesktop.DBus.Error.AccessDenied: "));
+    EXPECT_THAT(said[0], HasSubstr("app.quorvel.mac on the session bus: "
+                                   "org.freedesktop.DBus.Error.AccessDenied: "));
     EXPECT_THAT(errors, Not(HasSubstr("did not show its window")));
 }
 

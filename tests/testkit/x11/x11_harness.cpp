@@ -94,14 +94,17 @@ void X11Harness::setActive(xcb_window_t window) {
     sync();
 }
 
-void X11Harness::requestActivation(xcb_window_t window) {
+void X11Harness::toWindowManager(xcb_window_t window, xcb_atom_t type,
+                                 std::initializer_list<std::uint32_t> data) {
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = window;
-    event.type = atom("_NET_ACTIVE_WINDOW");
-    event.data.data32[0] = 2;  // source: a pager or task bar
-    event.data.data32[1] = XCB_CURRENT_TIME;
+    event.type = type;
+    std::size_t i = 0;
+    for (const std::uint32_t value : data)
+        event.data.data32[i++] = value;
+    // Sent to the root for the redirecting client: the window manager alone receives it.
     xcb_send_event(c_, 0, root_,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
@@ -109,19 +112,15 @@ void X11Harness::requestActivation(xcb_window_t window) {
 }
 
 void X11Harness::requestFrameMove(xcb_window_t window, int x, int y) {
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = atom("_NET_MOVERESIZE_WINDOW");
     // x and y given, north-west gravity (the frame's corner), from a pager or task bar.
-    event.data.data32[0] = XCB_GRAVITY_NORTH_WEST | (1U << 8) | (1U << 9) | (2U << 12);
-    event.data.data32[1] = static_cast<std::uint32_t>(x);
-    event.data.data32[2] = static_cast<std::uint32_t>(y);
-    xcb_send_event(c_, 0, root_,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
-    sync();
+    toWindowManager(window, atom("_NET_MOVERESIZE_WINDOW"),
+                    {XCB_GRAVITY_NORTH_WEST | (1U << 8) | (1U << 9) | (2U << 12),
+                     static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)});
+}
+
+void X11Harness::requestActivation(xcb_window_t window) {
+    // Source: a pager or task bar.
+    toWindowManager(window, atom("_NET_ACTIVE_WINDOW"), {2, XCB_CURRENT_TIME});
 }
 
 xcb_window_t X11Harness::active() {
@@ -276,26 +275,84 @@ bool X11Harness::managedAndShown(xcb_window_t window) {
     auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr);
     const bool framed = tree && tree->parent != root_;
     std::free(tree);
+    return framed && viewable(window);
+}
+
+void X11Harness::requestFullscreen(xcb_window_t window, bool fullscreen) {
+    // Add or remove the state; source: an application.
+    toWindowManager(window, atom("_NET_WM_STATE"),
+                    {fullscreen ? 1U : 0U, atom("_NET_WM_STATE_FULLSCREEN"), 0, 1});
+}
+
+void X11Harness::requestIconify(xcb_window_t window) {
+    constexpr std::uint32_t iconicState = 3;
+    toWindowManager(window, atom("WM_CHANGE_STATE"), {iconicState});
+}
+
+bool X11Harness::hiddenState(xcb_window_t window) {
+    auto* reply = xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64), nullptr);
+    bool hidden = false;
+    if (reply) {
+        const auto* states = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const xcb_atom_t wanted = atom("_NET_WM_STATE_HIDDEN");
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+            hidden = hidden || states[i] == wanted;
+    }
+    std::free(reply);
+    return hidden;
+}
+
+bool X11Harness::viewable(xcb_window_t window) {
     auto* attributes =
         xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr);
     const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(attributes);
-    return framed && viewable;
+    return viewable;
 }
 
-void X11Harness::requestFullscreen(xcb_window_t window, bool fullscreen) {
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = atom("_NET_WM_STATE");
-    event.data.data32[0] = fullscreen ? 1 : 0;  // add or remove
-    event.data.data32[1] = atom("_NET_WM_STATE_FULLSCREEN");
-    event.data.data32[3] = 1;  // source: an application
-    xcb_send_event(c_, 0, root_,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
-    sync();
+void X11Harness::requestDesktop(std::uint32_t desktop) {
+    toWindowManager(root_, atom("_NET_CURRENT_DESKTOP"), {desktop, XCB_CURRENT_TIME});
+}
+
+std::optional<std::uint32_t> X11Harness::cardinal(xcb_window_t window, const char* property) {
+    auto* reply = xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, window, atom(property), XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    std::optional<std::uint32_t> value;
+    if (reply && xcb_get_property_value_length(reply) == 4)
+        value = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return value;
+}
+
+std::optional<std::uint32_t> X11Harness::currentDesktop() {
+    return cardinal(root_, "_NET_CURRENT_DESKTOP");
+}
+
+std::optional<std::uint32_t> X11Harness::desktopCount() {
+    return cardinal(root_, "_NET_NUMBER_OF_DESKTOPS");
+}
+
+std::optional<std::uint32_t> X11Harness::desktopOf(xcb_window_t window) {
+    return cardinal(window, "_NET_WM_DESKTOP");
+}
+
+void X11Harness::requestDesktopOf(xcb_window_t window, std::uint32_t desktop) {
+    // Source: a pager or task bar.
+    toWindowManager(window, atom("_NET_WM_DESKTOP"), {desktop, 2});
+}
+
+std::vector<xcb_window_t> X11Harness::managedClients() {
+    auto* reply = xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, root_, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 1024),
+        nullptr);
+    std::vector<xcb_window_t> clients;
+    if (reply) {
+        const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        clients.assign(windows, windows + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return clients;
 }
 
 std::optional<PixelRect> X11Harness::rootRect(xcb_window_t window) {
@@ -357,25 +414,13 @@ bool X11Harness::windowManagerAnswers(bool wakeWhileWaiting) {
     const xcb_window_t asking = xcb_generate_id(c_);
     xcb_create_window(c_, XCB_COPY_FROM_PARENT, asking, root_, -10, -10, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-    const auto toWindowManager = [&](xcb_atom_t type) {
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = asking;
-        event.type = type;
-        // Sent to the root for the redirecting client: the window manager alone receives it.
-        xcb_send_event(c_, 0, root_,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&event));
-        sync();
-    };
-    toWindowManager(atom("_NET_REQUEST_FRAME_EXTENTS"));
+    toWindowManager(asking, atom("_NET_REQUEST_FRAME_EXTENTS"), {});
     const xcb_atom_t wake = atom("QUORVEL_WAKE_WINDOW_MANAGER");
     const bool answered = runLoopUntil([&] {
         if (frameExtentsRect(asking).has_value())
             return true;
         if (wakeWhileWaiting)
-            toWindowManager(wake);
+            toWindowManager(asking, wake, {});
         return false;
     });
     destroy(asking);
@@ -436,8 +481,12 @@ WindowManagerSession::~WindowManagerSession() {
     endProcess(process_);
 }
 
+bool TrayerPanel::installed() {
+    return !QStandardPaths::findExecutable("trayer").isEmpty();
+}
+
 std::unique_ptr<TrayerPanel> TrayerPanel::start(X11Harness& x11, const QStringList& arguments) {
-    if (QStandardPaths::findExecutable("trayer").isEmpty())
+    if (!installed())
         return nullptr;
     std::unique_ptr<TrayerPanel> panel(new TrayerPanel);
     panel->process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -447,6 +496,12 @@ std::unique_ptr<TrayerPanel> TrayerPanel::start(X11Harness& x11, const QStringLi
     const bool owned =
         runLoopUntil([&] { return x11.selectionOwner("_NET_SYSTEM_TRAY_S0") != XCB_WINDOW_NONE; });
     return owned ? std::move(panel) : nullptr;
+}
+
+std::unique_ptr<TrayerPanel> TrayerPanel::darkTopBar(X11Harness& x11) {
+    return start(x11, {"--tint", "0x202020", "--transparent", "true", "--alpha", "0", "--edge",
+                       "top", "--align", "left", "--widthtype", "pixel", "--width", "200",
+                       "--heighttype", "pixel", "--height", "32"});
 }
 
 TrayerPanel::~TrayerPanel() {

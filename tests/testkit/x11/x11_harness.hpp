@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,6 +110,24 @@ public:
     bool managedAndShown(xcb_window_t window);
     // As the window itself: asks the window manager to make it fullscreen or to end that.
     void requestFullscreen(xcb_window_t window, bool fullscreen);
+    // As the window itself, when its minimise button is pressed: asks the window manager to
+    // iconify it (WM_CHANGE_STATE to IconicState).
+    void requestIconify(xcb_window_t window);
+    // Whether the window manager says the window is minimised (_NET_WM_STATE_HIDDEN).
+    bool hiddenState(xcb_window_t window);
+    // Whether the window is mapped and all its ancestors are: on the screen.
+    bool viewable(xcb_window_t window);
+    // As a pager: asks the window manager to show another virtual desktop (_NET_CURRENT_DESKTOP).
+    void requestDesktop(std::uint32_t desktop);
+    // The virtual desktop shown now, and the number of them; no value when none is announced.
+    std::optional<std::uint32_t> currentDesktop();
+    std::optional<std::uint32_t> desktopCount();
+    // The desktop the window is on (_NET_WM_DESKTOP; 0xFFFFFFFF for all); no value when unset.
+    std::optional<std::uint32_t> desktopOf(xcb_window_t window);
+    // As a pager: asks the window manager to put the window on a desktop (0xFFFFFFFF: all).
+    void requestDesktopOf(xcb_window_t window, std::uint32_t desktop);
+    // The client windows the window manager manages (_NET_CLIENT_LIST), minimised ones included.
+    std::vector<xcb_window_t> managedClients();
     // The window's root rectangle (the client's own, without a frame).
     std::optional<PixelRect> rootRect(xcb_window_t window);
     // Where the lock panel covers a framed client: its frame below the title bar, that is the
@@ -132,6 +151,11 @@ public:
 
 private:
     void sync();
+    // A CARDINAL property's first value.
+    std::optional<std::uint32_t> cardinal(xcb_window_t window, const char* property);
+    // A client message about `window` to the window manager, sent to the root.
+    void toWindowManager(xcb_window_t window, xcb_atom_t type,
+                         std::initializer_list<std::uint32_t> data);
 
     xcb_connection_t* c_;
     xcb_window_t root_;
@@ -156,8 +180,12 @@ private:
 // ("--SetPartialStrut true"), whatever its help says.
 class TrayerPanel {
 public:
+    static bool installed();
     // No value when it is not installed or did not come up; else ready once it owns the tray.
     static std::unique_ptr<TrayerPanel> start(X11Harness& x11, const QStringList& arguments = {});
+    // A bar 200 x 32 pixels along the top of the screen, tinted dark and naming no colour for its
+    // icons (no _NET_SYSTEM_TRAY_COLORS); its slots are taller than wide.
+    static std::unique_ptr<TrayerPanel> darkTopBar(X11Harness& x11);
     ~TrayerPanel();
 
 private:

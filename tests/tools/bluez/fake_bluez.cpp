@@ -118,12 +118,15 @@ FakeBlueZ::FakeBlueZ(const QString& address, bool powered)
           return QStringLiteral("quorvel-fake-bluez-%1").arg(++counter);
       }()),
       bus_(QDBusConnection::connectToBus(address, connectionName_)),
-      powered_(powered) {
+      powered_(powered),
+      clients_(new QDBusServiceWatcher(QString(), bus_, QDBusServiceWatcher::WatchForUnregistration,
+                                       this)) {
     bluez::registerDBusTypes();
     if (!bus_.isConnected()) {
         qFatal("fake BlueZ cannot reach the bus: %s", qPrintable(bus_.lastError().message()));
     }
     bus_.registerVirtualObject(QStringLiteral("/"), this, QDBusConnection::SubPath);
+    connect(clients_, &QDBusServiceWatcher::serviceUnregistered, this, &FakeBlueZ::forgetClient);
     claimName();
 }
 
@@ -176,6 +179,20 @@ void FakeBlueZ::dropEverything() {
             link->close();
     }
     links_.clear();
+}
+
+void FakeBlueZ::forgetClient(const QString& owner) {
+    clients_->removeWatchedService(owner);
+    if (application_ && application_->owner == owner) {
+        application_.reset();
+        for (auto& [device, link] : links_) {
+            if (link)
+                link->close();
+        }
+        links_.clear();
+    }
+    if (advertisement_ && advertisement_->owner == owner)
+        advertisement_.reset();
 }
 
 void FakeBlueZ::setPowered(bool powered) {
@@ -348,6 +365,7 @@ void FakeBlueZ::registerApplication(const QDBusMessage& message) {
                                  .arg(application_->path);
             }
             application_ = app;
+            clients_->addWatchedService(owner);
             ++applicationRegistrations_;
             reply(message);
         });
@@ -445,6 +463,7 @@ void FakeBlueZ::registerAdvertisement(const QDBusMessage& message) {
                                          .arg(advertisement_->path);
                     }
                     advertisement_ = Advertisement{owner, path, properties};
+                    clients_->addWatchedService(owner);
                     ++advertisementRegistrations_;
                     reply(message);
                 });

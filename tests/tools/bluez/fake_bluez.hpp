@@ -7,12 +7,16 @@
 // bluetoothd would, noting each departure in problems(). It talks on a connection of its own, so
 // every call crosses the bus daemon and file descriptors really pass.
 //
+// Like bluetoothd, it forgets what a client registered once the client leaves the bus (a
+// peripheral that was killed), so a later one registers afresh.
+//
 // The central's side: subscribe() acquires the notify socket with a device and an MTU, reads
 // it 512 bytes at a time and clips each frame to MTU - 3, as bluetoothd does; write() calls
 // WriteValue with the device and the MTU. sharedNotifySocket (5.66) hands one socket per
 // characteristic to every device; switched off, one per device as later versions do.
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 #include <QObject>
 #include <QPointer>
@@ -137,6 +141,9 @@ private:
     void callApp(const QString& owner, const QString& path, const QString& interface,
                  const QString& member, const QList<QVariant>& arguments, Done done);
     void dropEverything();
+    // The client left the bus: its application (with the notify sockets acquired from it) and
+    // its advertisement go.
+    void forgetClient(const QString& owner);
 
     QString connectionName_;
     QDBusConnection bus_;
@@ -152,6 +159,7 @@ private:
     QStringList problems_;
     std::map<QString, QPointer<NotifyLink>> links_;  // by device
     std::uint64_t epoch_ = 0;                        // rises when the name goes
+    QDBusServiceWatcher* clients_;                   // the owners of the registrations
 };
 
 // How bluetoothd 5.66 turns the error name of a WriteValue answer into the ATT code the phone

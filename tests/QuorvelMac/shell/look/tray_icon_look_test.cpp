@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <algorithm>
 #include <cmath>
@@ -166,12 +165,8 @@ protected:
 
     // trayer, an XEmbed tray, tinted dark and naming no colour for its icons; ended before the
     // application. Its slots are taller than wide.
-    static bool trayerInstalled() { return !QStandardPaths::findExecutable("trayer").isEmpty(); }
     void startTrayer() {
-        trayer = testkit::TrayerPanel::start(
-            x11, {"--tint", "0x202020", "--transparent", "true", "--alpha", "0", "--edge", "top",
-                  "--align", "left", "--widthtype", "pixel", "--width", "200", "--heighttype",
-                  "pixel", "--height", "32"});
+        trayer = testkit::TrayerPanel::darkTopBar(x11);
         ASSERT_TRUE(trayer) << "trayer did not start";
     }
 
@@ -257,7 +252,7 @@ TEST_F(TrayIconLookTest, ASchemeChangeRedrawsTheIcon) {
 // trayer, an XEmbed tray, tinted dark: it names no colour for its icons, so the glyph is drawn in
 // the light scheme's text colour, black, which the halo must lift off the tint on the screen.
 TEST_F(TrayIconLookTest, StandsOutOnTheScreenInADarkTrayerThatNamesNoColour) {
-    if (!trayerInstalled())
+    if (!testkit::TrayerPanel::installed())
         GTEST_SKIP() << "trayer is not installed";
     ASSERT_NO_FATAL_FAILURE(startTrayer());
     startApp();
@@ -319,7 +314,7 @@ TEST_F(TrayIconLookTest, TheGlyphIsSquareAndCentredInASlotOfAnyShape) {
 
 // The same on the screen, in trayer, whose slot is taller than wide.
 TEST_F(TrayIconLookTest, TheGlyphIsSquareAndCentredOnTheScreenInTrayersTallSlot) {
-    if (!trayerInstalled())
+    if (!testkit::TrayerPanel::installed())
         GTEST_SKIP() << "trayer is not installed";
     ASSERT_NO_FATAL_FAILURE(startTrayer());
     startApp();

@@ -1,0 +1,32 @@
+#pragma once
+
+// Where the desktop shows no system tray (a window manager alone, GNOME without an AppIndicator
+// extension), closing the main window leaves nothing of Pellorim on the screen while it goes on
+// locking. There the desktop's notification server tells the user so, and how to open it again:
+// once per run, since the user who has read it once knows. With a tray, the tray icon says as much
+// and nothing is shown.
+#include <memory>
+
+namespace quorvel {
+
+class FreedesktopNotificationCenter;
+
+class BackgroundNotice {
+public:
+    static constexpr const char* identifier = "runs-in-background";
+    static constexpr const char* title = "Pellorimはバックグラウンドで動作しています";
+    static constexpr const char* body =
+        "ウィンドウを閉じても、ロック対象のアプリは引き続きロックされます。もう一度開くときは、"
+        "アプリケーションメニューからPellorimを起動してください。";
+
+    explicit BackgroundNotice(std::shared_ptr<FreedesktopNotificationCenter> notifications);
+
+    // The user closed the main window; `trayAvailable`: the desktop shows a system tray now.
+    void mainWindowClosed(bool trayAvailable);
+
+private:
+    std::shared_ptr<FreedesktopNotificationCenter> notifications_;
+    bool told_ = false;
+};
+
+}  // namespace quorvel
