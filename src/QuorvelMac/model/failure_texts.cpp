@@ -190,8 +190,10 @@ std::string bridgeFailureMeaning(std::string_view word, const BluetoothStatus& b
         return deliveryUnconfirmed;
     const auto known = bleLocalUnlockPrototypeError(word);
     if (!known)
+        // A word of another version's daemon: quitting ends it, and the next start brings this
+        // version's own (opening the window again keeps a daemon that runs).
         return "Bluetooth連携が、このPellorimでは説明できない理由で失敗しました。"
-               "Pellorimを開き直してから、もう一度送ってください";
+               "Pellorimを終了してから開き直し、もう一度送ってください";
     switch (*known) {
         case BLELocalUnlockPrototypeError::bluetoothUnavailable:
             return whyBluetoothIsUnavailable(bluetooth);

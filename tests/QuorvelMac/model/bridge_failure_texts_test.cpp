@@ -19,8 +19,8 @@ const std::string undelivered =
     "iPhoneに解除申請が届いたことを確認できませんでした。iPhoneのPellorimを開いて、もう一度送ってく"
     "ださい";
 const std::string unknownWord =
-    "Bluetooth連携が、このPellorimでは説明できない理由で失敗しました。Pellorimを開き直してから、"
-    "もう一度送ってください";
+    "Bluetooth連携が、このPellorimでは説明できない理由で失敗しました。Pellorimを終了してから開き"
+    "直し、もう一度送ってください";
 
 TEST(BridgeFailureText, EachWordKeepsItsWordAndSaysWhatItMeans) {
     struct Case {
