@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "QuorvelMac/model/failure_texts.hpp"
 #include "QuorvelPlatform/logging/log_categories.hpp"
 #include "QuorvelPlatform/process/process_descriptor.hpp"
 #include "QuorvelShared/bridge/ble_local_connection_store.hpp"
@@ -39,12 +40,17 @@ void check(int result, const char* what) {
         throw std::system_error(result, std::generic_category(), what);
 }
 
-void reportStatusNotWritten(const std::exception& error) {
-    qCWarning(lcShell, "%s",
-              describeFailure(
-                  {"writing the Bluetooth status \"stopped\"", BLELocalConnectionStore::filePath()},
-                  error.what())
-                  .c_str());
+// Reported only: what the launcher does next does not depend on it.
+void writeStatus(BluetoothLinkState state, const char* detail) {
+    try {
+        BLELocalConnectionStore::save(state, std::string(detail));
+    } catch (const std::exception& error) {
+        const std::string step =
+            "writing the Bluetooth status \"" + BluetoothLinkStatus(state).word() + "\"";
+        qCWarning(
+            lcShell, "%s",
+            describeFailure({step, BLELocalConnectionStore::filePath()}, error.what()).c_str());
+    }
 }
 
 }  // namespace
@@ -84,11 +90,7 @@ void BluetoothBridgeDaemonProcess::childEnded(int waitStatus) {
     qCWarning(lcShell,
               "the Bluetooth bridge daemon %s; it starts again when Pellorim is opened again",
               how.c_str());
-    try {
-        BLELocalConnectionStore::save(BluetoothLinkState::stopped, std::string(endedDetail));
-    } catch (const std::exception& error) {
-        reportStatusNotWritten(error);
-    }
+    writeStatus(BluetoothLinkState::stopped, endedDetail);
 }
 
 void BluetoothBridgeDaemonProcess::watchForEnd(pid_t pid) {
@@ -118,6 +120,19 @@ void BluetoothBridgeDaemonProcess::stopWatching() {
 void BluetoothBridgeDaemonProcess::start() {
     if (isRunning())
         return;
+    // The file still says how the last daemon ended ("open Pellorim again", or that the
+    // application had quit) until the new one writes: while it starts, that is no longer true,
+    // and after a failed start the advice would be the very step that just failed.
+    writeStatus(BluetoothLinkState::starting, startingDetail);
+    try {
+        launch();
+    } catch (const std::exception&) {
+        writeStatus(BluetoothLinkState::stopped, failureTexts::bridgeDaemonNotStarted);
+        throw;
+    }
+}
+
+void BluetoothBridgeDaemonProcess::launch() {
     const fs::path program = programFolder_ / "QuorvelNativeHost";
     // The child's standard input; our end never leaks into any other child.
     int pipeEnds[2];
@@ -158,12 +173,7 @@ void BluetoothBridgeDaemonProcess::stop() {
     if (stopped_)
         return;
     stopped_ = true;
-    try {
-        BLELocalConnectionStore::save(BluetoothLinkState::stopped, std::string(stoppedDetail));
-    } catch (const std::exception& error) {
-        // Reported only: the daemon is still asked to end below.
-        reportStatusNotWritten(error);
-    }
+    writeStatus(BluetoothLinkState::stopped, stoppedDetail);
     if (lifetimePipeWriter_ >= 0) {
         ::close(lifetimePipeWriter_);
         lifetimePipeWriter_ = -1;

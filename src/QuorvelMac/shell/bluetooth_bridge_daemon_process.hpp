@@ -32,8 +32,9 @@ public:
     BluetoothBridgeDaemonProcess(const BluetoothBridgeDaemonProcess&) = delete;
     BluetoothBridgeDaemonProcess& operator=(const BluetoothBridgeDaemonProcess&) = delete;
 
-    // Launches the child unless it runs already. A launch failure throws std::system_error
-    // (its what() names the cause) and leaves nothing running.
+    // Launches the child unless it runs already, writing "starting" first. A launch failure
+    // writes "stopped" with a sentence that says so, throws std::system_error (its what() names
+    // the cause) and leaves nothing running.
     void start() override;
     // Writes "stopped", closes our end of the pipe and asks a still running child to end.
     // Never fails.
@@ -42,11 +43,13 @@ public:
     bool isRunning();
     std::optional<pid_t> processIdentifier() const { return pid_; }
 
+    static constexpr const char* startingDetail = "Bluetooth連携を起動しています";
     static constexpr const char* stoppedDetail = "Macアプリが終了しています";
     static constexpr const char* endedDetail =
         "Bluetooth連携が終了しました。Pellorimを開き直してください";
 
 private:
+    void launch();
     // Reaps the child when it ends, from the loop of the thread that started it.
     void watchForEnd(pid_t pid);
     void stopWatching();

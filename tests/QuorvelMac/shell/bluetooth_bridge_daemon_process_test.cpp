@@ -84,6 +84,12 @@ TEST_F(BluetoothBridgeDaemonProcessTest, StartsTheDaemonOnceWithOutputDiscardedA
         EXPECT_EQ(read("input"), "open\n") << "the pipe stays open while the launcher lives";
         EXPECT_FALSE(exists("eof"));
         EXPECT_TRUE(daemon.isRunning());
+        // Until the daemon writes its own, the status says that it starts, not how the last one
+        // ended.
+        const auto starting = BLELocalConnectionStore::load();
+        ASSERT_TRUE(starting);
+        EXPECT_EQ(starting->status, BluetoothLinkState::starting);
+        EXPECT_EQ(starting->detail, "Bluetooth連携を起動しています");
     }
     // Releasing the launcher closed the pipe: the child saw the end of its input.
     EXPECT_TRUE(runLoopUntil([&] { return exists("eof"); }));
@@ -92,7 +98,7 @@ TEST_F(BluetoothBridgeDaemonProcessTest, StartsTheDaemonOnceWithOutputDiscardedA
     EXPECT_EQ(status->status, BluetoothLinkState::stopped);
     EXPECT_EQ(status->detail, "Macアプリが終了しています");
     EXPECT_EQ(poster_.posted(),
-              std::vector<std::string>{"app.quorvel.bleBridge.connectionChanged"});
+              std::vector<std::string>(2, "app.quorvel.bleBridge.connectionChanged"));
 }
 
 // A daemon that ends while the application runs is reaped as it ends, not left a zombie until
@@ -162,8 +168,9 @@ TEST_F(DaemonEndRobustness, ADaemonThatEndsWhileTheApplicationRunsLeavesTheStatu
         ASSERT_TRUE(written);
         EXPECT_EQ(BLELocalConnectionStore::load()->detail,
                   "Bluetooth連携が終了しました。Pellorimを開き直してください");
+        // "starting" at the launch, "stopped" at the end.
         EXPECT_EQ(poster_.posted(),
-                  std::vector<std::string>{"app.quorvel.bleBridge.connectionChanged"});
+                  std::vector<std::string>(2, "app.quorvel.bleBridge.connectionChanged"));
         // Reaped in the same turn, and not started again by itself.
         EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid)));
         EXPECT_FALSE(daemon.processIdentifier());
@@ -175,11 +182,20 @@ TEST_F(DaemonEndRobustness, ADaemonThatEndsWhileTheApplicationRunsLeavesTheStatu
     }
 }
 
-TEST_F(BluetoothBridgeDaemonProcessTest, MissingProgramThrowsAndLaunchesNothing) {
+// A start that fails says so in the status, rather than keeping how the last daemon ended, whose
+// advice to open Pellorim again is what the user just did.
+TEST_F(BluetoothBridgeDaemonProcessTest, MissingProgramThrowsLaunchesNothingAndSaysSo) {
+    BLELocalConnectionStore::save(BluetoothLinkState::stopped,
+                                  std::string(BluetoothBridgeDaemonProcess::endedDetail));
     BluetoothBridgeDaemonProcess daemon(folder_);
     EXPECT_THROW(daemon.start(), std::system_error);
     EXPECT_FALSE(daemon.isRunning());
     EXPECT_FALSE(daemon.processIdentifier());
+    const auto status = BLELocalConnectionStore::load();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->status, BluetoothLinkState::stopped);
+    EXPECT_EQ(status->detail,
+              "QuorvelNativeHostを起動できませんでした。Pellorimを入れ直してください。");
 }
 
 TEST_F(BluetoothBridgeDaemonProcessTest, ReleaseWithoutChildStillWritesStopped) {
