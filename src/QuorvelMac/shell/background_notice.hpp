@@ -15,9 +15,12 @@ class BackgroundNotice {
 public:
     static constexpr const char* identifier = "runs-in-background";
     static constexpr const char* title = "Pellorimはバックグラウンドで動作しています";
+    // A later start, however the user starts programs (a launcher, a terminal, the menu where
+    // Pellorim is installed), brings the running one's window back: a desktop without a tray
+    // often has no application menu to point to.
     static constexpr const char* body =
-        "ウィンドウを閉じても、ロック対象のアプリは引き続きロックされます。もう一度開くときは、"
-        "アプリケーションメニューからPellorimを起動してください。";
+        "ウィンドウを閉じても、ロック対象のアプリは引き続きロックされます。ウィンドウをもう一度"
+        "開くには、最初と同じ方法でPellorimをもう一度起動してください。";
 
     explicit BackgroundNotice(std::shared_ptr<FreedesktopNotificationCenter> notifications);
 
