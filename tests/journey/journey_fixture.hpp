@@ -109,9 +109,7 @@ protected:
         later.setProcessEnvironment(sanitizers.applyTo(QProcessEnvironment::systemEnvironment()));
         later.setProcessChannelMode(QProcess::ForwardedChannels);
         later.start(QUORVEL_MAC, {});
-        return later.waitForStarted(testkit::qtPatienceMs) &&
-               runLoopUntil([&] { return later.state() == QProcess::NotRunning; }) &&
-               later.exitStatus() == QProcess::NormalExit && later.exitCode() == 0;
+        return later.waitForStarted(testkit::qtPatienceMs) && testkit::endsWithSuccess(later);
     }
 
     // Opens the tray menu from the main window's menu button, below the sidebar, with the real

@@ -38,6 +38,12 @@ inline bool waitForLine(QProcess& process, int patienceMs = qtPatienceMs) {
     return true;
 }
 
+// Runs the loop until a started `process` has ended; true when it ended by itself with status 0.
+inline bool endsWithSuccess(QProcess& process) {
+    return runLoopUntil([&] { return process.state() == QProcess::NotRunning; }) &&
+           process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
 // Runs the loop until every event already posted has been handled, then a little more.
 inline void drainLoop() {
     for (int i = 0; i < 3; ++i) {

@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "QuorvelMac/shell/qt_x11_connection.hpp"
+#include "QuorvelMac/ui/kit/qt_x11_connection.hpp"
 #include "QuorvelPlatform/windows/panel_placement.hpp"
 
 namespace quorvel {
@@ -111,7 +111,7 @@ void LockOverlayWindowController::ensurePanel() {
     panel_ = new LockOverlayPanel(icons_);
     // The native window exists before the first show, and a compositing window manager never
     // draws it past its compositor.
-    windows::keepComposited(qtX11Connection(), static_cast<xcb_window_t>(panel_->winId()));
+    windows::keepComposited(ui::qtX11Connection(), static_cast<xcb_window_t>(panel_->winId()));
 }
 
 void LockOverlayWindowController::prepare() {
@@ -126,7 +126,7 @@ void LockOverlayWindowController::prepare() {
     panel_->show();
     panel_->repaint();
     panel_->hide();
-    if (auto* c = qtX11Connection())
+    if (auto* c = ui::qtX11Connection())
         xcb_flush(c);
 }
 
@@ -176,7 +176,7 @@ void LockOverlayWindowController::orderOut() {
         return;
     panel_->hide();
     placed_.reset();
-    if (auto* c = qtX11Connection())
+    if (auto* c = ui::qtX11Connection())
         xcb_flush(c);
 }
 
@@ -200,14 +200,14 @@ void LockOverlayWindowController::place(const windows::ScreenRect& nativeRect) {
     const auto window = static_cast<xcb_window_t>(panel_->winId());
     if (panel_->isVisible() && placed_ == pixels) {
         // Nothing moved: only stay on top (a window manager may have raised a frame over us).
-        windows::raiseAbove(qtX11Connection(), window);
+        windows::raiseAbove(ui::qtX11Connection(), window);
         return;
     }
     if (panel_->geometry() != logical)
         panel_->setGeometry(logical);
     if (!panel_->isVisible())
         panel_->show();
-    windows::placeAbove(qtX11Connection(), window, pixels);
+    windows::placeAbove(ui::qtX11Connection(), window, pixels);
     placed_ = pixels;
 }
 

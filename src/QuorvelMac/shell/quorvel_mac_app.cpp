@@ -8,7 +8,7 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
-#include "QuorvelMac/shell/qt_x11_connection.hpp"
+#include "QuorvelMac/ui/kit/qt_x11_connection.hpp"
 #include "QuorvelMac/ui/kit/scheme_follower.hpp"
 #include "QuorvelPlatform/windows/move_to_current_desktop.hpp"
 #include "QuorvelShared/support/clock.hpp"
@@ -202,7 +202,7 @@ void QuorvelMacApp::showMainWindow() {
         return;
     // First to where the user is: a window manager restores a minimised window on another
     // desktop no more than it activates one there.
-    windows::moveToCurrentDesktop(qtX11Connection(),
+    windows::moveToCurrentDesktop(ui::qtX11Connection(),
                                   static_cast<xcb_window_t>(mainWindow_->winId()));
     // The window manager unmaps a minimised window, and Qt asks for a window to be activated
     // only once it is mapped: leaving the minimised state maps it again.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "QuorvelPlatform/windows/x11_property.hpp"
 #include "QuorvelPlatform/windows/x11_reply.hpp"
 #include "QuorvelPlatform/windows/x11_window_info.hpp"
 
@@ -31,15 +32,10 @@ std::optional<xcb_window_t> rootOf(xcb_connection_t* c, xcb_window_t window) {
 bool hasStaticGravity(xcb_connection_t* c, xcb_window_t window) {
     constexpr std::uint32_t winGravityGiven = 1U << 9;
     constexpr std::size_t gravitySlot = 17;
-    auto reply = owned(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
-        nullptr));
-    if (!reply || reply->format != 32 ||
-        static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) < 4 * 18) {
-        return false;
-    }
-    const auto* hints = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-    return (hints[0] & winGravityGiven) && hints[gravitySlot] == XCB_GRAVITY_STATIC;
+    const auto hints = cardinalProperty(
+        c, xcb_get_property(c, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18));
+    return hints.size() > gravitySlot && (hints[0] & winGravityGiven) &&
+           hints[gravitySlot] == XCB_GRAVITY_STATIC;
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "QuorvelPlatform/windows/move_to_current_desktop.hpp"
 
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 
 #include "QuorvelPlatform/windows/x11_atom.hpp"
+#include "QuorvelPlatform/windows/x11_property.hpp"
 
 namespace quorvel::windows {
 
@@ -15,13 +15,9 @@ constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 constexpr std::uint32_t sourcePager = 2;
 
 std::optional<std::uint32_t> cardinal(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name) {
-    auto* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, name, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-    std::optional<std::uint32_t> value;
-    if (reply && xcb_get_property_value_length(reply) == 4)
-        value = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-    std::free(reply);
-    return value;
+    const auto values =
+        cardinalProperty(c, xcb_get_property(c, 0, window, name, XCB_ATOM_CARDINAL, 0, 1));
+    return values.size() == 1 ? std::optional(values[0]) : std::nullopt;
 }
 
 }  // namespace

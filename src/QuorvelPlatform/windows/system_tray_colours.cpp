@@ -6,6 +6,7 @@
 #include <string>
 
 #include "QuorvelPlatform/windows/x11_atom.hpp"
+#include "QuorvelPlatform/windows/x11_property.hpp"
 
 namespace quorvel::windows {
 
@@ -68,14 +69,9 @@ void SystemTrayColours::readColours() {
     if (owner_ != XCB_WINDOW_NONE) {
         xcb_connection_t* c = x_->connection();
         // A manager that is already gone answers with an error: no colours.
-        auto* reply = xcb_get_property_reply(
-            c, xcb_get_property(c, 0, owner_, colours_, XCB_ATOM_CARDINAL, 0, 12), nullptr);
-        if (reply && reply->format == 32 && reply->type == XCB_ATOM_CARDINAL) {
-            colour =
-                normalTrayColour(static_cast<const std::uint32_t*>(xcb_get_property_value(reply)),
-                                 xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
+        const auto values =
+            cardinalProperty(c, xcb_get_property(c, 0, owner_, colours_, XCB_ATOM_CARDINAL, 0, 12));
+        colour = normalTrayColour(values.data(), values.size());
         x_->drainQueuedLater();
     }
     if (colour == normal_)

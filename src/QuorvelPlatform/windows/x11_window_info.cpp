@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "QuorvelPlatform/windows/x11_property.hpp"
 #include "QuorvelPlatform/windows/x11_reply.hpp"
 
 namespace quorvel::windows {
@@ -31,14 +32,6 @@ std::optional<std::string> textProperty(xcb_connection_t* c, xcb_get_property_co
     while (!text.empty() && text.back() == '\0')
         text.pop_back();
     return text;
-}
-
-std::vector<std::uint32_t> cardinalProperty(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
-    auto reply = owned(xcb_get_property_reply(c, cookie, nullptr));
-    if (!reply || reply->format != 32)
-        return {};
-    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-    return {values, values + xcb_get_property_value_length(reply.get()) / 4};
 }
 
 // WM_CLASS holds two NUL-terminated texts: instance, then class.

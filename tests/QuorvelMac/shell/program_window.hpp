@@ -55,10 +55,8 @@ protected:
     // A later start, which hands over to the first; true when it ended with status 0.
     bool startAgain() {
         QProcess later;
-        if (!testkit::startInHome(later, QUORVEL_MAC, home.root()))
-            return false;
-        return runLoopUntil([&] { return later.state() == QProcess::NotRunning; }) &&
-               later.exitStatus() == QProcess::NormalExit && later.exitCode() == 0;
+        return testkit::startInHome(later, QUORVEL_MAC, home.root()) &&
+               testkit::endsWithSuccess(later);
     }
 
     // The window that the window manager manages for the process, minimised or not.

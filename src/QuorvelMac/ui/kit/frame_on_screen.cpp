@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "QuorvelMac/ui/kit/qt_x11_connection.hpp"
 #include "QuorvelPlatform/logging/log_categories.hpp"
 #include "QuorvelPlatform/windows/frame_inside_area.hpp"
 
@@ -63,12 +64,12 @@ private:
     }
 
     void keepInside() {
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* connection = qtX11Connection();
         const QScreen* screen = window_->screen();
-        if (!x11 || !screen)
+        if (!connection || !screen)
             return;
         const auto id = static_cast<xcb_window_t>(window_->winId());
-        if (windows::moveFrameInside(x11->connection(), id, nativeAvailableArea(*screen))) {
+        if (windows::moveFrameInside(connection, id, nativeAvailableArea(*screen))) {
             qCDebug(lcWindows, "moved the window \"%s\" back inside the screen's available area",
                     qUtf8Printable(window_->windowTitle()));
         }

@@ -1,12 +1,12 @@
-#include "QuorvelMac/shell/qt_x11_connection.hpp"
+#include "QuorvelMac/ui/kit/qt_x11_connection.hpp"
 
 #include <QGuiApplication>
 
-namespace quorvel {
+namespace quorvel::ui {
 
 xcb_connection_t* qtX11Connection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
 }
 
-}  // namespace quorvel
+}  // namespace quorvel::ui

@@ -5,9 +5,9 @@
 // Qt's requests that made and mapped it.
 #include <xcb/xcb.h>
 
-namespace quorvel {
+namespace quorvel::ui {
 
 // None when the application does not run on X11 (the offscreen platform of the tests).
 xcb_connection_t* qtX11Connection();
 
-}  // namespace quorvel
+}  // namespace quorvel::ui
