@@ -24,7 +24,7 @@ fi
 # A run as root leaves folders that only root can write. Each is named with the smallest way back,
 # and nothing is removed: build/ is given back alone (the tests' build beside build/release stays
 # as it is), build/release with all it holds, so that its build goes on as yours.
-me=$(id -un)
+me=$(id -un 2>/dev/null || id -u)
 way_back=()
 if [ -e "$root/build" ] && [ ! -w "$root/build" ]; then
     way_back+=("sudo chown $me: $(printf %q "$root/build")")

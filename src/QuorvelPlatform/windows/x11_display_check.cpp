@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <future>
+#include <system_error>
 #include <thread>
 
 namespace quorvel::windows {
@@ -42,7 +43,12 @@ std::optional<std::string> x11DisplayUnavailable() {
     // the display does not answer in time. The start then ends, and the thread with the process.
     std::packaged_task<int(std::string)> connect(connectionError);
     std::future<int> answer = connect.get_future();
-    std::thread connecting(std::move(connect), std::string(display));
+    std::thread connecting;
+    try {
+        connecting = std::thread(std::move(connect), std::string(display));
+    } catch (const std::system_error& error) {
+        return std::string("cannot ask the X display \"") + display + "\": " + error.what();
+    }
     if (answer.wait_for(displayAnswerPatience) == std::future_status::timeout) {
         connecting.detach();
         return "no answer within " + std::to_string(displayAnswerPatience.count()) +

@@ -30,8 +30,6 @@ bool showMarker() {
 }
 
 TEST_F(ProgramUnderWindowManagerTest, ClosingTheMainWindowWithoutATrayTellsOnceThatItGoesOn) {
-    if (!testkit::TrayerPanel::installed())
-        GTEST_SKIP() << "trayer is not installed";
     struct Case {
         const char* what;
         bool tray;
@@ -40,6 +38,10 @@ TEST_F(ProgramUnderWindowManagerTest, ClosingTheMainWindowWithoutATrayTellsOnceT
     const Case cases[] = {{"without a tray", false, 1}, {"with a tray", true, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.tray && !testkit::TrayerPanel::installed()) {
+            ADD_FAILURE() << "trayer is not installed";
+            continue;
+        }
         modeltest::DunstRecorder dunst(home.root() / "dunst" / (c.tray ? "tray" : "none"));
         testkit::DunstServer server(dunst.config());
         ASSERT_TRUE(server.waitUntilServing()) << "dunst did not start";
