@@ -9,6 +9,7 @@
 #include "QuorvelMac/shell/lock_overlay_view.hpp"
 #include "QuorvelMac/ui/navigation/sidebar_selection.hpp"
 #include "QuorvelMac/ui/panes/pairing_pane.hpp"
+#include "QuorvelMac/ui/qr/pairing_qr_panel.hpp"
 #include "QuorvelMac/ui/window/main_window.hpp"
 #include "text_fit.hpp"
 #include "ui_fixture.hpp"
@@ -18,6 +19,7 @@ namespace {
 
 using testing::cutTexts;
 using ::testing::IsEmpty;
+using testing::overlappingTexts;
 using testing::settle;
 
 class TextFitTest : public testing::UiTest {
@@ -92,6 +94,12 @@ TEST_F(TextFitTest, EveryFaceOfTheQRPanelAndThePairingDetails) {
                 pane->render(pairing, bluetooth);
                 settle();
                 EXPECT_THAT(cutTexts(window), IsEmpty())
+                    << name << " at " << size.width() << "x" << size.height();
+                EXPECT_THAT(overlappingTexts(window), IsEmpty())
+                    << name << " at " << size.width() << "x" << size.height();
+                // Its spacing too: a panel lower than its content squeezes the gaps first.
+                const QWidget* panel = pane->qrPanel();
+                EXPECT_GE(panel->height(), panel->heightForWidth(panel->width()))
                     << name << " at " << size.width() << "x" << size.height();
             }
         }

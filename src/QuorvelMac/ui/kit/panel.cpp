@@ -3,17 +3,36 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "QuorvelMac/ui/kit/theme.hpp"
 
 namespace quorvel::ui {
 
 namespace {
+
 constexpr double radius = 12.0;
-}
+
+// A layout asks a panel's height at the width it offers (a vertical stack: its own whole width),
+// which a panel of fixed width never takes: its wrapped texts would be counted in fewer lines
+// than it shows, and the panel given too little height squeezes its gaps and then its texts.
+class PanelBody final : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+
+    // `width` is the panel's inside, this layout's margins included.
+    int heightForWidth(int width) const override {
+        const QWidget* panel = parentWidget();
+        const QMargins frame = panel->contentsMargins();
+        const int widest = panel->maximumWidth() - frame.left() - frame.right();
+        return QVBoxLayout::heightForWidth(std::min(width, widest));
+    }
+};
+
+}  // namespace
 
 Panel::Panel(Look look, theme::Ink tint, int padding, int spacing, QWidget* parent)
-    : QWidget(parent), look_(look), tint_(tint), body_(new QVBoxLayout(this)) {
+    : QWidget(parent), look_(look), tint_(tint), body_(new PanelBody(this)) {
     // Room for the one-point shadow below the raised panel.
     const int shadow = look == Look::raised ? 2 : 0;
     body_->setContentsMargins(padding, padding, padding, padding + shadow);
