@@ -32,8 +32,11 @@ TEST_F(ProgramUnderWindowManagerTest, OpeningAgainBringsBackAMinimisedWindowAndO
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const xcb_window_t window = *mainWindow;
+        // The user turns to the editor. Whether it is in front at once is not this test's
+        // question: a QuorvelMac that has only just started may still take the focus the window
+        // manager offered its new window, which X lets it do at any later time. What counts is
+        // that its window is out of sight and not the active one before the later start.
         x11.requestActivation(editor.id());
-        ASSERT_TRUE(runLoopUntil([&] { return x11.active() == editor.id(); }));
         if (c.left == Left::minimised) {
             x11.requestIconify(window);
             ASSERT_TRUE(runLoopUntil([&] { return x11.hiddenState(window); }));
@@ -45,7 +48,9 @@ TEST_F(ProgramUnderWindowManagerTest, OpeningAgainBringsBackAMinimisedWindowAndO
             x11.requestDesktop(next);
             ASSERT_TRUE(runLoopUntil([&] { return x11.currentDesktop() == next; }));
         }
-        ASSERT_TRUE(runLoopUntil([&] { return !x11.viewable(window); }));
+        ASSERT_TRUE(runLoopUntil([&] { return !x11.viewable(window) && x11.active() != window; }))
+            << "viewable " << x11.viewable(window) << ", the active window is \""
+            << x11.title(x11.active()) << "\"";
 
         ASSERT_TRUE(startAgain()) << "the later start did not hand over";
         // A closed window is made anew when it is shown again.
