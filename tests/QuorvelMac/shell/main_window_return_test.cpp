@@ -4,6 +4,7 @@
 // on the desktop shown and makes it the active window, under a real window manager (openbox), while
 // another application's window is in front.
 #include "program_window.hpp"
+#include "testkit/x11/activation_requests.hpp"
 
 namespace quorvel::shelltest {
 namespace {
@@ -15,7 +16,14 @@ TEST_F(ProgramUnderWindowManagerTest, OpeningAgainBringsBackAMinimisedWindowAndO
     testkit::TestWindow editor("editor", "Editor", testkit::PixelRect{80, 80, 400, 300});
     ASSERT_TRUE(runLoopUntil([&] { return x11.managedAndShown(editor.id()); }));
     x11.requestDesktopOf(editor.id(), 0xFFFFFFFF);
+    // Each showing of the window ends with Qt's request to activate it, which comes once Qt has
+    // learnt that the window is mapped: later than the window manager shows it on a busy machine.
+    // Minimised before that request, the window would be brought back by it, so every case
+    // begins once the request of the showing before it has come.
+    testkit::ActivationRequests activations;
     ASSERT_NO_FATAL_FAILURE(startFirst());
+    ASSERT_TRUE(runLoopUntil([&] { return activations.askedFor(*mainWindow); }))
+        << "QuorvelMac did not ask for its new window to be activated";
 
     enum class Left { open, minimised, closed };
     struct Case {
@@ -52,6 +60,7 @@ TEST_F(ProgramUnderWindowManagerTest, OpeningAgainBringsBackAMinimisedWindowAndO
             << "viewable " << x11.viewable(window) << ", the active window is \""
             << x11.title(x11.active()) << "\"";
 
+        activations.clear();
         ASSERT_TRUE(startAgain()) << "the later start did not hand over";
         // A closed window is made anew when it is shown again.
         xcb_window_t shown = XCB_WINDOW_NONE;
@@ -66,6 +75,8 @@ TEST_F(ProgramUnderWindowManagerTest, OpeningAgainBringsBackAMinimisedWindowAndO
             << ", on desktop " << x11.desktopOf(shown).value_or(-1) << " of "
             << x11.currentDesktop().value_or(-1) << ", the active window is \""
             << x11.title(x11.active()) << "\"";
+        ASSERT_TRUE(runLoopUntil([&] { return activations.askedFor(shown); }))
+            << "QuorvelMac did not ask for the window it brought back to be activated";
     }
 }
 
