@@ -28,6 +28,9 @@ ActivationRequests::~ActivationRequests() {
 }
 
 void ActivationRequests::readEvents() {
+    // A round trip first: the requests the server passed on before its reply come ahead of it, so
+    // a clear forgets every request made so far, not only those that happened to have arrived.
+    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
     while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
         if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
             const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);

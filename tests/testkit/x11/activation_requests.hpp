@@ -21,7 +21,7 @@ public:
 
     // Whether a request to activate `window` has come since the watch began or was last cleared.
     bool askedFor(xcb_window_t window);
-    // Forgets the requests that have come so far.
+    // Forgets every request made so far.
     void clear();
 
 private:
