@@ -4,7 +4,7 @@ namespace quorvel {
 
 std::string bluetoothStatusText(const BluetoothStatus& status) {
     if (!status.link)
-        return "準備中";
+        return status.detail.value_or("準備中");
     return status.detail.value_or(status.link->word());
 }
 

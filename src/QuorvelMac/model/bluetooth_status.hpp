@@ -8,10 +8,10 @@
 namespace quorvel {
 
 struct BluetoothStatus {
-    // None until the status file reads (no daemon has written it yet, or it cannot be read): the
-    // link is still being prepared.
+    // None until the status file reads: no daemon has written it yet, or it cannot be read.
     std::optional<BluetoothLinkStatus> link;
-    // The daemon's own sentence on the state, when it wrote one.
+    // The daemon's own sentence on the state, when it wrote one. Without a link, why the status
+    // cannot be known, when that is known: none means it is still being prepared.
     std::optional<std::string> detail;
 
     bool isConnected() const { return link && link->state() == BluetoothLinkState::connected; }
@@ -19,7 +19,7 @@ struct BluetoothStatus {
     friend bool operator==(const BluetoothStatus&, const BluetoothStatus&) = default;
 };
 
-// One line: the daemon's detail, else its status word, else "準備中" while none is known.
+// One line: the detail, else the daemon's status word, else "準備中" while nothing is known.
 std::string bluetoothStatusText(const BluetoothStatus& status);
 
 }  // namespace quorvel

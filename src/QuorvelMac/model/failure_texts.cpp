@@ -1,8 +1,12 @@
 #include "QuorvelMac/model/failure_texts.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <iterator>
+#include <optional>
 
 #include "QuorvelPlatform/keychain/secret_service_keychain.hpp"
 #include "QuorvelShared/bridge/ble_local_unlock_prototype_error.hpp"
@@ -13,8 +17,10 @@ namespace {
 
 using files::FileOperation;
 
-// The desktop's password manager, as GNOME names it in Japanese.
-constexpr const char* passwordManager = "Seahorse（パスワードと鍵）など";
+// The desktop's password manager, as GNOME names it in Japanese, and where to get it: desktops
+// other than GNOME, where a keyring is most often missing, seldom have it.
+constexpr const char* passwordManager =
+    "Seahorse（パスワードと鍵。Debianではパッケージ「seahorse」）など";
 
 std::string quoted(const std::filesystem::path& path) {
     return "「" + path.string() + "」";
@@ -25,19 +31,69 @@ std::filesystem::path folderOf(const std::filesystem::path& path) {
     return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
-// The first path on the way to `target` (itself included) where something other than a folder
-// stands; empty when every existing part is a folder.
-std::filesystem::path firstNonFolderOnTheWay(const std::filesystem::path& target) {
+// How the way to a folder stands: every part of it a folder, or where it stops. Looked at when an
+// operation failed for want of its folder, so that the sentence names what is in the way rather
+// than the missing folder alone.
+struct Way {
+    enum class Stop {
+        open,     // every part exists and is a folder
+        file,     // `at` exists and is not a folder
+        missing,  // `at` does not exist, though everything above it is a folder
+        unknown,  // `at` could not be looked at
+    };
+    Stop stop = Stop::open;
+    std::filesystem::path at;
+};
+
+Way wayTo(const std::filesystem::path& folder) {
     std::filesystem::path part;
-    for (const auto& name : target) {
+    for (const auto& name : folder) {
         part /= name;
         struct stat info {};
         if (::stat(part.c_str(), &info) != 0)
-            return {};
+            return {errno == ENOENT ? Way::Stop::missing : Way::Stop::unknown, part};
         if (!S_ISDIR(info.st_mode))
-            return part;
+            return {Way::Stop::file, part};
     }
     return {};
+}
+
+// errno of the check whether this process may make entries in `folder`, 0 when it may. Asked with
+// the effective user and powers, which are what a mkdir or a new file meets.
+int writeRefusal(const std::filesystem::path& folder) {
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+bool refusesWrite(int errorNumber) {
+    return errorNumber == EACCES || errorNumber == EPERM || errorNumber == EROFS;
+}
+
+std::string cannotWriteIn(const std::filesystem::path& folder) {
+    return "フォルダー" + quoted(folder) + "に書き込めません。フォルダーの権限を確認してください。";
+}
+
+std::string fileInTheWay(const std::filesystem::path& file) {
+    return quoted(file) + "はフォルダーではなくファイルです。別の場所へ移してください。";
+}
+
+// Why `folder`, which an operation needed, cannot be made as things stand: a file in the way of
+// it, or the folder above the first missing one, which refuses new entries. None when it could.
+std::optional<std::string> whyFolderCannotBeMade(const std::filesystem::path& folder) {
+    const Way way = wayTo(folder);
+    if (way.stop == Way::Stop::file) {
+        if (way.at == folder)
+            return fileInTheWay(way.at);
+        // The folder below the file, on the way.
+        const auto below =
+            way.at / *std::next(folder.begin(), std::distance(way.at.begin(), way.at.end()));
+        return "フォルダー" + quoted(below) + "を作成できません。" + fileInTheWay(way.at);
+    }
+    if (way.stop == Way::Stop::missing) {
+        const auto above = folderOf(way.at);
+        if (refusesWrite(writeRefusal(above)))
+            return "フォルダー" + quoted(way.at) + "を作成できません。" + cannotWriteIn(above);
+    }
+    return std::nullopt;
 }
 
 std::string whatFailed(FileOperation operation, const std::filesystem::path& path) {
@@ -69,16 +125,30 @@ std::string notPermitted(FileOperation operation, const std::filesystem::path& p
                "確認してください。";
     if (operation == FileOperation::read)
         return "読み取りが許可されていません。" + quoted(path) + "の権限を確認してください。";
-    return "フォルダー" + quoted(folderOf(path)) +
-           "に書き込めません。フォルダーの権限を確認してください。";
+    return cannotWriteIn(folderOf(path));
 }
 
-std::string notAFolderOnTheWay(FileOperation operation, const std::filesystem::path& path) {
-    const auto blocker =
-        firstNonFolderOnTheWay(isFolderOperation(operation) ? path : folderOf(path));
-    if (blocker.empty())
+// A makeFolder that met a file on its way.
+std::string notAFolderOnTheWay(const std::filesystem::path& folder) {
+    const Way way = wayTo(folder);
+    if (way.stop == Way::Stop::file)
+        return fileInTheWay(way.at);
+    return "途中にフォルダーではないものがあります。";
+}
+
+// A file operation that found no folder to work in (ENOENT, ENOTDIR): what is in the way of the
+// folder, else what the error itself says.
+std::string folderMissing(const std::filesystem::path& path, int errorNumber) {
+    const auto folder = folderOf(path);
+    if (auto why = whyFolderCannotBeMade(folder))
+        return *why;
+    const Way way = wayTo(folder);
+    if (way.stop == Way::Stop::missing)
+        // Nothing keeps it from being made: the programs make their folders again at every use.
+        return "フォルダー" + quoted(way.at) + "が見つかりません。もう一度お試しください。";
+    if (errorNumber == ENOTDIR)
         return "途中にフォルダーではないものがあります。";
-    return quoted(blocker) + "はフォルダーではなくファイルです。別の場所へ移してください。";
+    return "フォルダー" + quoted(folder) + "が見つかりません。";
 }
 
 std::string why(FileOperation operation, const std::filesystem::path& path, int errorNumber) {
@@ -88,7 +158,9 @@ std::string why(FileOperation operation, const std::filesystem::path& path, int 
         case EROFS:
             return notPermitted(operation, path);
         case ENOTDIR:
-            return notAFolderOnTheWay(operation, path);
+            if (isFolderOperation(operation))
+                return notAFolderOnTheWay(path);
+            return folderMissing(path, errorNumber);
         case EISDIR:
             return quoted(path) +
                    "にはファイルではなくフォルダーがあります。別の場所へ移してください。";
@@ -100,7 +172,9 @@ std::string why(FileOperation operation, const std::filesystem::path& path, int 
         case EFBIG:
             return "ファイルが大きすぎます。";
         case ENOENT:
-            return "フォルダー" + quoted(folderOf(path)) + "が見つかりません。";
+            if (isFolderOperation(operation))
+                return "フォルダー" + quoted(folderOf(path)) + "が見つかりません。";
+            return folderMissing(path, errorNumber);
         case EIO:
             return "ディスクの読み書きでエラーが起きました。ディスクの状態を確認してください。";
         default:
@@ -138,6 +212,14 @@ std::string keychainWithoutData() {
 
 std::string file(FileOperation operation, const std::filesystem::path& path, int errorNumber) {
     return whatFailed(operation, path) + why(operation, path, errorNumber);
+}
+
+std::optional<std::string> folderRefusesFiles(const std::filesystem::path& folder) {
+    if (auto why = whyFolderCannotBeMade(folder))
+        return why;
+    if (wayTo(folder).stop == Way::Stop::open && refusesWrite(writeRefusal(folder)))
+        return cannotWriteIn(folder);
+    return std::nullopt;
 }
 
 std::string fileInUnknownUse(const std::filesystem::path& path, int errorNumber) {

@@ -5,6 +5,7 @@
 // log (failure_wording.hpp).
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,10 @@ inline constexpr const char* loginItemNotChanged =
     "ログイン時に起動する設定を変更できませんでした。";
 inline constexpr const char* unlockFailed = "解除できませんでした: ";
 
+// The daemon's status is missing because it cannot be written where both programs read it; the
+// sentence on the folder follows.
+inline constexpr const char* bluetoothStatusNotShared = "Bluetooth連携が状態を保存できません。";
+
 // The Bluetooth bridge daemon could not be started for a reason of its own (no program there,
 // none that runs); after the frame "Bluetooth連携を開始できませんでした: ".
 inline constexpr const char* bridgeDaemonNotStarted =
@@ -42,10 +47,17 @@ std::string keychain(std::int32_t status);
 // The keychain said yes but gave no bytes.
 std::string keychainWithoutData();
 
-// A file or folder operation that failed with `errorNumber`. A path that a plain file blocks
-// (ENOTDIR) is looked at to name the file in the way.
+// A file or folder operation that failed with `errorNumber`. A file operation that found no
+// folder (ENOENT, ENOTDIR) looks at the way to the folder, to name what keeps it from being made:
+// a file in its way, or a folder above it that may not be written.
 std::string file(files::FileOperation operation, const std::filesystem::path& path,
                  int errorNumber);
+
+// Why no file can be made in `folder` as things stand, looked up on the file system: a folder on
+// the way that is missing and cannot be made (a file stands in its way, or the folder above it
+// refuses new entries), or the folder itself refusing new entries. None when a file can be made
+// there, or when nothing that could be looked at says otherwise.
+std::optional<std::string> folderRefusesFiles(const std::filesystem::path& folder);
 
 // A file or folder that the standard library could not use for an operation it does not name.
 std::string fileInUnknownUse(const std::filesystem::path& path, int errorNumber);

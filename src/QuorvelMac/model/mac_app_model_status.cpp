@@ -8,6 +8,7 @@
 #include "QuorvelPlatform/logging/log_categories.hpp"
 #include "QuorvelShared/bridge/ble_local_connection_store.hpp"
 #include "QuorvelShared/bridge/chrome_profile_connection_store.hpp"
+#include "QuorvelShared/support/event_boundary.hpp"
 #include "QuorvelShared/support/files.hpp"
 
 namespace quorvel {
@@ -33,15 +34,36 @@ const char* loginItemStatusWord(LoginItem::Status status) {
 }  // namespace
 
 void MacAppModel::refreshBluetoothStatus() {
-    // A status that cannot be read is shown as not yet known.
-    const std::optional<BLELocalConnectionSnapshot> snapshot =
-        loadReportingFailure(lcModel, bluetoothStatusFailure_, "reading the Bluetooth status",
-                             BLELocalConnectionStore::filePath, BLELocalConnectionStore::load);
-    if (!snapshot) {
+    // Until the daemon's status reads, the link is not known. Where the status cannot be there
+    // (the file does not read, or the daemon cannot write it into the shared folder), the line
+    // says why, rather than that the link is still being prepared: that would never end.
+    OperationStep step{"reading the Bluetooth status", {}};
+    std::optional<BLELocalConnectionSnapshot> snapshot;
+    try {
+        step.file = BLELocalConnectionStore::filePath();
+        snapshot = BLELocalConnectionStore::load();
+    } catch (const std::exception&) {
+        const std::string sentence = failureSentence(std::current_exception(), step);
+        reportFailure(lcModel, bluetoothStatusFailure_, step,
+                      describeException(std::current_exception()) + "; shown: " + sentence);
+        setBluetoothStatus({std::nullopt, sentence});
+        return;
+    }
+    if (snapshot) {
+        bluetoothStatusFailure_.ended();
+        setBluetoothStatus({snapshot->status, snapshot->detail});
+        return;
+    }
+    const auto refusal = failureTexts::folderRefusesFiles(step.file.parent_path());
+    if (!refusal) {
+        bluetoothStatusFailure_.ended();
         setBluetoothStatus({});
         return;
     }
-    setBluetoothStatus({snapshot->status, snapshot->detail});
+    const std::string sentence = failureTexts::bluetoothStatusNotShared + *refusal;
+    reportFailure(lcModel, bluetoothStatusFailure_, step,
+                  "no status, and no file can be made in its folder; shown: " + sentence);
+    setBluetoothStatus({std::nullopt, sentence});
 }
 
 void MacAppModel::refreshChromeProfiles() {

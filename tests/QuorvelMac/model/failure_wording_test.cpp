@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "QuorvelShared/crypto/crypto_error.hpp"
 #include "QuorvelShared/devicekeys/device_key_store_error.hpp"
 #include "QuorvelShared/support/json_errors.hpp"
+#include "testkit/odd_files.hpp"
 #include "testkit/temp_xdg.hpp"
 
 namespace quorvel {
@@ -36,7 +38,7 @@ struct Case {
     std::string sentence;
 };
 
-const std::string seahorse = "Seahorse（パスワードと鍵）など";
+const std::string seahorse = "Seahorse（パスワードと鍵。Debianではパッケージ「seahorse」）など";
 
 std::vector<Case> keychainCases() {
     using namespace keychainstatus;
@@ -91,9 +93,6 @@ std::vector<Case> fileCases() {
          "「/data/Quorvel/"
          "mac-targets.json」に保存できませんでした。ディスクの空き容量が足りません。"
          "空きを作ってから、もう一度お試しください。"},
-        {"write into a folder that is gone", write(ENOENT),
-         "「/data/Quorvel/mac-targets.json」に保存できませんでした。フォルダー「/data/Quorvel」が"
-         "見つかりません。"},
         {"read refused", read(EACCES),
          "「/data/Quorvel/mac-targets.json」を読み込めませんでした。読み取りが許可されていません。"
          "「/data/Quorvel/mac-targets.json」の権限を確認してください。"},
@@ -204,27 +203,93 @@ TEST(FailureWording, AFileWhereAFolderBelongsIsNamed) {
     struct FolderCase {
         const char* what;
         std::exception_ptr error;
-        std::string lead;
+        std::string sentence;
     };
     const std::vector<FolderCase> cases = {
         {"a file in it", thrown(FileError(FileOperation::write, file, ENOTDIR, "w")),
-         "「" + file.string() + "」に保存できませんでした。"},
+         "「" + file.string() + "」に保存できませんでした。" + named},
         {"the folder itself",
          thrown(
              FolderError(FileOperation::makeFolder, home.stateFolder(), ENOTDIR, "create folder")),
-         "フォルダー「" + home.stateFolder().string() + "」を作成できませんでした。"},
+         "フォルダー「" + home.stateFolder().string() + "」を作成できませんでした。" + named},
         {"a file deeper down",
          thrown(FileError(FileOperation::read, home.stateFolder() / "a" / "b.json", ENOTDIR, "r")),
-         "「" + (home.stateFolder() / "a" / "b.json").string() + "」を読み込めませんでした。"},
+         "「" + (home.stateFolder() / "a" / "b.json").string() + "」を読み込めませんでした。" +
+             "フォルダー「" + (home.stateFolder() / "a").string() + "」を作成できません。" + named},
     };
     for (const FolderCase& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(failureSentence(c.error, {}), c.lead + named);
+        EXPECT_EQ(failureSentence(c.error, {}), c.sentence);
     }
-    // Once it is gone nothing blocks the way any more, and the sentence does not invent a file.
+    // Once it is gone nothing blocks the way any more, and the sentence does not invent a file:
+    // the folder is only missing, and the programs make it again.
     std::filesystem::remove(home.stateFolder());
     EXPECT_EQ(failureSentence(cases[0].error, {}),
-              cases[0].lead + "途中にフォルダーではないものがあります。");
+              "「" + file.string() + "」に保存できませんでした。フォルダー「" +
+                  home.stateFolder().string() + "」が見つかりません。もう一度お試しください。");
+}
+
+// A file that could not be written because its folder is missing names what keeps the folder
+// from being made, as the user meets it: a folder above that takes no new entry, or a file in the
+// way. The same look tells why the Bluetooth status cannot be shared there.
+TEST(FailureWording, AFolderThatCannotBeMadeSaysWhy) {
+    testkit::TempXdgHome home;
+    const auto data = home.dataHome();
+    const auto folder = home.stateFolder();
+    const auto file = folder / "mac-targets.json";
+    const std::string notSaved = "「" + file.string() + "」に保存できませんでした。";
+    const std::string cannotMake = "フォルダー「" + folder.string() + "」を作成できません。";
+    enum class Refusing { none, dataFolder, stateFolder };  // takes no new entry
+    struct FolderCase {
+        const char* what;
+        std::function<void()> make;
+        Refusing refusing;
+        std::string why;  // after the file's lead; empty: a file can be made in the folder
+    };
+    const std::vector<FolderCase> cases = {
+        {"the data folder takes no new entry", [&] { std::filesystem::create_directories(data); },
+         Refusing::dataFolder,
+         cannotMake + "フォルダー「" + data.string() +
+             "」に書き込めません。フォルダーの権限を確認してください。"},
+        {"a file in the data folder's place",
+         [&] {
+             std::filesystem::create_directories(home.root());
+             testkit::writeFile(data, "not a folder");
+         },
+         Refusing::none,
+         cannotMake + "「" + data.string() +
+             "」はフォルダーではなくファイルです。別の場所へ移してください。"},
+        {"the folder is there but takes no new entry",
+         [&] { std::filesystem::create_directories(folder); }, Refusing::stateFolder,
+         "フォルダー「" + folder.string() +
+             "」に書き込めません。フォルダーの権限を確認してください。"},
+        {"nothing keeps the folder from being made",
+         [&] { std::filesystem::create_directories(data); }, Refusing::none, ""},
+    };
+    for (const FolderCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(home.root());
+        c.make();
+        std::optional<testkit::UnwritableFolder> unwritable;
+        if (c.refusing != Refusing::none) {
+            unwritable.emplace(c.refusing == Refusing::dataFolder ? data : folder);
+            if (!unwritable->made())
+                GTEST_SKIP() << unwritable->whyNotMade();
+        }
+        EXPECT_EQ(failureTexts::folderRefusesFiles(folder),
+                  c.why.empty() ? std::nullopt : std::optional<std::string>(c.why));
+        if (c.refusing == Refusing::stateFolder)
+            continue;  // the folder is there: a write in it meets EACCES, worded by its errno
+        const std::string expected =
+            c.why.empty()
+                ? "フォルダー「" + folder.string() + "」が見つかりません。もう一度お試しください。"
+                : c.why;
+        for (int number : {ENOENT, ENOTDIR})
+            EXPECT_EQ(
+                failureSentence(thrown(FileError(FileOperation::write, file, number, "w")), {}),
+                notSaved + expected)
+                << number;
+    }
 }
 
 // Status codes, errno texts and the libraries' words are for the log, never the window.

@@ -21,6 +21,9 @@ TEST_F(ModelTest, BluetoothStatusShowsTheDetailOrTheWordAndSignalsOnlyOnChange) 
         std::string text;
         BluetoothStatus status;
     };
+    const std::string undecodable =
+        "「" + BLELocalConnectionStore::filePath().string() +
+        "」の内容を読み取れませんでした。ファイルが壊れている可能性があります。";
     const std::vector<Case> cases = {
         {"word only",
          R"({"status":"connected","updatedAt":700000000})",
@@ -34,7 +37,8 @@ TEST_F(ModelTest, BluetoothStatusShowsTheDetailOrTheWordAndSignalsOnlyOnChange) 
          R"({"status":"poweredOff","updatedAt":700000000})",
          "poweredOff",
          {BluetoothLinkStatus::fromWord("poweredOff"), std::nullopt}},
-        {"undecodable", R"({"status":5})", "準備中", {}},
+        // Unknown, and the line says why: the daemon may not write it again for a long time.
+        {"undecodable", R"({"status":5})", undecodable, {std::nullopt, undecodable}},
         {"no file", std::nullopt, "準備中", {}},
     };
     for (const auto& c : cases) {

@@ -4,11 +4,16 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QSplitter>
+#include <filesystem>
+#include <optional>
+#include <string>
 
+#include "QuorvelMac/model/failure_texts.hpp"
 #include "QuorvelMac/ui/navigation/sidebar_selection.hpp"
 #include "QuorvelMac/ui/settings/settings_window.hpp"
 #include "QuorvelMac/ui/user_interface.hpp"
 #include "QuorvelMac/ui/window/main_window.hpp"
+#include "shown_texts.hpp"
 #include "testkit/odd_files.hpp"
 #include "ui_fixture.hpp"
 
@@ -107,6 +112,70 @@ TEST_F(MainWindowTest, TheTargetsRowWarnsWhileTheTargetsCannotBeSaved) {
     model->setMacAppTargetEnabled("mac-app:org.example.Game", false);
     settle();
     EXPECT_FALSE(window.sidebarShowsWarning(SidebarItem::targets));
+}
+
+// A data folder that cannot be made, as a new user may meet it: every pane that tells of it
+// names the folder, what keeps it from being made and what to do, and the Bluetooth row says that
+// the link's status cannot be kept there instead of waiting for it for ever.
+TEST_F(MainWindowTest, ADataFolderThatCannotBeMadeIsNamedWithWhatKeepsIt) {
+    accessibility->trusted = true;
+    const auto data = home.dataHome();
+    const auto folder = home.stateFolder();
+    const std::string cannotMake = "フォルダー「" + folder.string() + "」を作成できません。";
+    struct Case {
+        const char* what;
+        bool fileInItsPlace;  // else the data folder takes no new entry
+        std::string why;
+    };
+    const Case cases[] = {
+        {"the data folder takes no new entry", false,
+         cannotMake + "フォルダー「" + data.string() +
+             "」に書き込めません。フォルダーの権限を確認してください。"},
+        {"a file in the data folder's place", true,
+         cannotMake + "「" + data.string() +
+             "」はフォルダーではなくファイルです。別の場所へ移してください。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(home.root());
+        std::filesystem::create_directories(home.root());
+        std::optional<testkit::UnwritableFolder> unwritable;
+        if (c.fileInItsPlace) {
+            testkit::writeFile(data, "not a folder");
+        } else {
+            std::filesystem::create_directories(data);
+            unwritable.emplace(data);
+            if (!unwritable->made())
+                GTEST_SKIP() << unwritable->whyNotMade();
+        }
+        auto model = makeUiModel();
+        MainWindow window(*model, controller, services);
+        window.show();
+        model->addMacApplicationTargets({{"org.example.Game", "Game", "/a/game.desktop"}});
+        settle();
+
+        const std::string notSaved = std::string(failureTexts::targetsNotSaved) + "「" +
+                                     (folder / "mac-targets.json").string() +
+                                     "」に保存できませんでした。" + c.why;
+        const std::string bluetoothRow =
+            "iPhone接続状態を確認できません。Bluetooth連携が状態を保存できません。" + c.why;
+        const auto shows = [&](SidebarItem pane, const std::string& text) {
+            window.selection().set(pane);
+            settle();
+            // Each shown text reads "<widget> \"<text>\"".
+            const std::string quoted = "\"" + text + "\"";
+            for (const testing::ShownText& shown : testing::shownTexts(window))
+                if (shown.what.size() >= quoted.size() &&
+                    shown.what.compare(shown.what.size() - quoted.size(), quoted.size(), quoted) ==
+                        0)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(shows(SidebarItem::overview, notSaved));
+        EXPECT_TRUE(shows(SidebarItem::targets, notSaved));
+        EXPECT_TRUE(shows(SidebarItem::pairing, bluetoothRow));
+        EXPECT_FALSE(shows(SidebarItem::pairing, "iPhone接続状態を確認できません。準備中"));
+    }
 }
 
 TEST_F(MainWindowTest, ReopenedWindowStartsAtTheOverview) {

@@ -31,8 +31,8 @@ TEST_F(ModelTest, PairingWithoutADefaultKeyringSaysSoInJapaneseAndLogsTheStatus)
     ASSERT_TRUE(model.pairing().error);
     EXPECT_EQ(*model.pairing().error,
               "Bluetoothペアリングを開始できませんでした: "
-              "鍵を保存する既定のキーリングがありません。Seahorse（パスワードと鍵）などで既定のキー"
-              "リングを作成してください。");
+              "鍵を保存する既定のキーリングがありません。Seahorse（パスワードと鍵。Debianではパッケ"
+              "ージ「seahorse」）などで既定のキーリングを作成してください。");
     EXPECT_FALSE(model.pairing().sessionId);
     // The status and the library's words go to the log alone, on one line with what was shown.
     ASSERT_EQ(warnings.size(), 1u);

@@ -133,8 +133,12 @@ TEST_F(ModelTest, AnUnreadableStatusFileIsReportedOncePerChangeOfItsFailure) {
         }
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find(*step.reported), std::string::npos) << lines[0];
-        // What the user sees stays as it was before the failure was reported.
-        EXPECT_EQ(model->bluetoothStatus(), BluetoothStatus{});
+        // The user sees that the link is not known, and what stands in the status file's place.
+        EXPECT_FALSE(model->bluetoothStatus().link);
+        EXPECT_EQ(model->bluetoothStatus().detail.value_or("").rfind(
+                      "「" + file.string() + "」を読み込めませんでした。", 0),
+                  0u)
+            << model->bluetoothStatus().detail.value_or("");
     }
 }
 
