@@ -138,6 +138,7 @@ public:
     // --- status refreshers and setup ---
     void refreshBluetoothStatus();
     void refreshChromeProfiles();
+    // Reads the registration as it stands, and forgets the failure of an earlier change.
     void refreshLoginItemStatus();
     void setLoginItemEnabled(bool enabled);
     bool refreshAccessibilityPermission(bool prompt);
@@ -257,6 +258,7 @@ private:
     void setNativeHostInstallError(const std::optional<std::string>& value);
     void setLoginItemEnabledValue(bool value);
     void setLoginItemError(const std::optional<std::string>& value);
+    void readLoginItemStatus();
     void setLoginItemStatusText(const std::string& value);
     void setWebTargetsManagedByIOS(bool value);
     void setTargetSyncVersion(const std::optional<long long>& value);

@@ -80,6 +80,13 @@ void MacAppModel::refreshChromeProfiles() {
 }
 
 void MacAppModel::refreshLoginItemStatus() {
+    // A failure told of an earlier attempt, in the state things were in then; what stands in the
+    // way now may differ, and the switch shows the state as it is. The next change tells afresh.
+    setLoginItemError(std::nullopt);
+    readLoginItemStatus();
+}
+
+void MacAppModel::readLoginItemStatus() {
     if (!deps_.loginItem) {
         setLoginItemEnabledValue(false);
         setLoginItemStatusText("unknown");
@@ -105,7 +112,7 @@ void MacAppModel::setLoginItemEnabled(bool enabled) {
         setLoginItemError(failureTexts::loginItemNotChanged +
                           wordFailureForWindow(lcModel, step, std::current_exception()));
     }
-    refreshLoginItemStatus();
+    readLoginItemStatus();
 }
 
 bool MacAppModel::refreshAccessibilityPermission(bool prompt) {

@@ -4,7 +4,10 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <filesystem>
+#include <string>
 
+#include "QuorvelMac/model/failure_texts.hpp"
 #include "QuorvelMac/ui/kit/status_pill.hpp"
 #include "QuorvelMac/ui/menu/tray_menu.hpp"
 #include "QuorvelMac/ui/navigation/sidebar_selection.hpp"
@@ -16,6 +19,7 @@
 #include "QuorvelMac/ui/settings/settings_window.hpp"
 #include "QuorvelMac/ui/user_interface.hpp"
 #include "QuorvelMac/ui/window/main_window.hpp"
+#include "testkit/odd_files.hpp"
 #include "ui_fixture.hpp"
 
 namespace quorvel::ui {
@@ -277,6 +281,40 @@ TEST_F(WindowsTest, SettingsShowsAFailureInRed) {
     settings.loginItemSwitch()->click();
     EXPECT_TRUE(settings.loginItemSwitch()->isChecked());
     EXPECT_TRUE(settings.errorLabel()->isHidden());
+}
+
+// A failure told of the attempt it came from. The user puts something else in the way and opens
+// the settings again: the old sentence is gone, and the next attempt tells of what stands now.
+TEST_F(WindowsTest, ReopenedSettingsTellOfTheLastAttemptAsThingsStand) {
+    const auto autostart = home.configHome() / "autostart";
+    std::filesystem::create_directories(home.configHome());
+    testkit::writeFile(autostart, "not a folder");
+    auto model = makeUiModel();
+    SettingsWindow settings(*model, services);
+    settings.show();
+    settings.loginItemSwitch()->click();
+    ASSERT_FALSE(settings.errorLabel()->isHidden());
+    EXPECT_NE(settings.errorLabel()->text().toStdString().find("ファイルです"), std::string::npos)
+        << settings.errorLabel()->text().toStdString();
+
+    settings.hide();
+    std::filesystem::remove(autostart);
+    std::filesystem::create_directories(autostart);
+    testkit::UnwritableFolder unwritable(autostart);
+    if (!unwritable.made())
+        GTEST_SKIP() << unwritable.whyNotMade();
+    settings.show();
+    EXPECT_TRUE(settings.errorLabel()->isHidden()) << settings.errorLabel()->text().toStdString();
+    EXPECT_FALSE(settings.loginItemSwitch()->isChecked());
+
+    settings.loginItemSwitch()->click();
+    EXPECT_FALSE(settings.loginItemSwitch()->isChecked());
+    ASSERT_FALSE(settings.errorLabel()->isHidden());
+    EXPECT_EQ(settings.errorLabel()->text().toStdString(),
+              std::string(failureTexts::loginItemNotChanged) + "「" +
+                  (autostart / "app.quorvel.mac.desktop").string() +
+                  "」に保存できませんでした。フォルダー「" + autostart.string() +
+                  "」に書き込めません。フォルダーの権限を確認してください。");
 }
 
 TEST_F(WindowsTest, SettingsSwitchStaysOffWhileApprovalIsPending) {
