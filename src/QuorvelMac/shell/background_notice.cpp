@@ -1,6 +1,6 @@
 #include "QuorvelMac/shell/background_notice.hpp"
 
-#include "QuorvelPlatform/logging/log_categories.hpp"
+#include "QuorvelMac/ui/window/notice_window.hpp"
 #include "QuorvelPlatform/usernotifications/freedesktop_notification_center.hpp"
 
 namespace quorvel {
@@ -8,17 +8,22 @@ namespace quorvel {
 BackgroundNotice::BackgroundNotice(std::shared_ptr<FreedesktopNotificationCenter> notifications)
     : notifications_(std::move(notifications)) {}
 
+BackgroundNotice::~BackgroundNotice() = default;
+
 void BackgroundNotice::mainWindowClosed(bool trayAvailable) {
     if (trayAvailable || told_ || !notifications_)
         return;
     told_ = true;
-    if (!notifications_->hasServer()) {
-        qCWarning(lcShell,
-                  "the main window was closed on a desktop without a system tray or a "
-                  "notification server: nothing says that Pellorim goes on locking");
+    // A server the bus would start counts as there, since our call is what starts it; one that
+    // then fails to start shows nothing, as it shows none of the re-lock warnings either.
+    if (notifications_->hasServer()) {
+        notifications_->showNow(identifier, title, body);
         return;
     }
-    notifications_->showNow(identifier, title, body);
+    window_ = std::make_unique<ui::NoticeWindow>(QString::fromUtf8(title), QString::fromUtf8(body));
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
 }
 
 }  // namespace quorvel

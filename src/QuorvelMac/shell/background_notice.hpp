@@ -3,13 +3,18 @@
 // Where the desktop shows no system tray (a window manager alone, GNOME without an AppIndicator
 // extension), closing the main window leaves nothing of Pellorim on the screen while it goes on
 // locking. There the desktop's notification server tells the user so, and how to open it again:
-// once per run, since the user who has read it once knows. With a tray, the tray icon says as much
-// and nothing is shown.
+// once per run, since the user who has read it once knows. Where there is no notification server
+// either (a window manager alone), a small window of Pellorim's own says the same. With a tray,
+// the tray icon says as much and nothing is shown.
 #include <memory>
 
 namespace quorvel {
 
 class FreedesktopNotificationCenter;
+
+namespace ui {
+class NoticeWindow;
+}
 
 class BackgroundNotice {
 public:
@@ -23,6 +28,7 @@ public:
         "開くには、最初と同じ方法でPellorimをもう一度起動してください。";
 
     explicit BackgroundNotice(std::shared_ptr<FreedesktopNotificationCenter> notifications);
+    ~BackgroundNotice();
 
     // The user closed the main window; `trayAvailable`: the desktop shows a system tray now.
     void mainWindowClosed(bool trayAvailable);
@@ -30,6 +36,8 @@ public:
 private:
     std::shared_ptr<FreedesktopNotificationCenter> notifications_;
     bool told_ = false;
+    // Made when there is no notification server to tell; kept, closed, until the program ends.
+    std::unique_ptr<ui::NoticeWindow> window_;
 };
 
 }  // namespace quorvel

@@ -1,26 +1,40 @@
 // Closing the main window where the desktop shows no system tray leaves nothing of Pellorim on
 // the screen while it goes on locking: the desktop's notification server (dunst) then says so,
-// and how to open it again, once per run. With a tray (trayer) the tray icon says as much, and
-// closing tells nothing. The real program under openbox; each close is the request a window
-// manager sends when the user closes a window.
+// and how to open it again, once per run; with no notification server either, a window of
+// Pellorim's own says the same, once per run, and its one button closes it. With a tray (trayer)
+// the tray icon says as much, and closing tells nothing. The real program under openbox; each
+// close is the request a window manager sends when the user closes a window. The own window is
+// found from the X server and read as a screen reader reads it (AT-SPI).
+#include <gmock/gmock.h>
+
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QVariantMap>
 #include <string>
+#include <vector>
 
 #include "QuorvelMac/model/dunst_recorder.hpp"
 #include "QuorvelMac/shell/background_notice.hpp"
+#include "QuorvelMac/ui/window/notice_window.hpp"
+#include "desktop/accessibility_tree.hpp"
+#include "desktop/xtest_input.hpp"
 #include "program_window.hpp"
+#include "testkit/accessibility_bus.hpp"
 #include "testkit/dunst_server.hpp"
 
 namespace quorvel::shelltest {
 namespace {
 
+using Node = testing::AccessibilityTree::Node;
+
+const QString notificationService = QStringLiteral("org.freedesktop.Notifications");
+const QString noticeTitle = QString::fromUtf8(ui::NoticeWindow::windowTitle);
+
 // Shows a notification of the test's own; true when dunst took it.
 bool showMarker() {
     QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.Notifications"),
-        QStringLiteral("/org/freedesktop/Notifications"),
+        notificationService, QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
     call << QStringLiteral("test marker") << 0u << QString() << QStringLiteral("marker")
          << QString() << QStringList() << QVariantMap() << -1;
@@ -29,48 +43,143 @@ bool showMarker() {
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
-TEST_F(ProgramUnderWindowManagerTest, ClosingTheMainWindowWithoutATrayTellsOnceThatItGoesOn) {
+class MainWindowCloseTest : public ProgramUnderWindowManagerTest {
+protected:
+    // The windows of the first QuorvelMac, as the window manager manages them, titled as its own
+    // window that tells.
+    std::vector<xcb_window_t> noticeWindows() {
+        std::vector<xcb_window_t> found;
+        for (const xcb_window_t client : x11.managedClients()) {
+            if (x11.processOf(client) == static_cast<pid_t>(first.processId()) &&
+                x11.title(client) == noticeTitle.toStdString())
+                found.push_back(client);
+        }
+        return found;
+    }
+
+    // Pellorim's own window after the first close: on the screen, in front, with the
+    // notification's texts; its one button, clicked with the real pointer, closes it.
+    void readAndCloseTheNotice(testing::AccessibilityTree& tree) {
+        std::optional<xcb_window_t> notice;
+        ASSERT_TRUE(runLoopUntil([&] {
+            const auto windows = noticeWindows();
+            if (windows.size() == 1 && x11.viewable(windows.front()))
+                notice = windows.front();
+            return notice.has_value();
+        })) << "no window of Pellorim's own tells";
+        ASSERT_TRUE(runLoopUntil([&] { return x11.active() == *notice; }))
+            << "the front window is \"" << x11.title(x11.active()) << "\"";
+
+        std::optional<Node> application;
+        ASSERT_TRUE(runLoopUntil([&] {
+            return (application = tree.application(static_cast<pid_t>(first.processId())))
+                .has_value();
+        })) << "QuorvelMac did not show in the accessibility tree";
+        std::optional<Node> window;
+        ASSERT_TRUE(runLoopUntil([&] {
+            for (const Node& child : tree.children(*application)) {
+                if (tree.name(child) == noticeTitle && !tree.extents(child).isEmpty())
+                    window = child;
+            }
+            return window.has_value();
+        })) << "the window that tells is not in the accessibility tree";
+        std::vector<std::string> labels;
+        for (const Node& label :
+             tree.findAll(*window, [&](const Node& node) { return tree.role(node) == "label"; }))
+            labels.push_back(tree.name(label).toStdString());
+        EXPECT_THAT(labels,
+                    ::testing::ElementsAre(BackgroundNotice::title, BackgroundNotice::body));
+        const std::vector<Node> buttons = tree.findAll(
+            *window, [&](const Node& node) { return tree.role(node) == "push button"; });
+        ASSERT_EQ(buttons.size(), 1u);
+        EXPECT_EQ(tree.name(buttons.front()), QStringLiteral("OK"));
+
+        const QRect button = tree.extents(buttons.front());
+        testing::XTestInput().click(button.center().x(), button.center().y());
+        ASSERT_TRUE(runLoopUntil([&] { return noticeWindows().empty(); }))
+            << "the button did not close the window that tells";
+    }
+};
+
+TEST_F(MainWindowCloseTest, ClosingTheMainWindowWithoutATrayTellsOnceThatItGoesOn) {
+    enum class Told { nothing, byNotification, byOwnWindow };
     struct Case {
         const char* what;
         bool tray;
-        int told;  // notifications from Pellorim
+        bool notificationServer;  // dunst
+        Told told;
     };
-    const Case cases[] = {{"without a tray", false, 1}, {"with a tray", true, 0}};
+    const Case cases[] = {
+        {"without a tray", false, true, Told::byNotification},
+        {"with a tray", true, true, Told::nothing},
+        {"without a tray or a notification server", false, false, Told::byOwnWindow},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.tray && !testkit::TrayerPanel::installed()) {
             ADD_FAILURE() << "trayer is not installed";
             continue;
         }
-        modeltest::DunstRecorder dunst(home.root() / "dunst" / (c.tray ? "tray" : "none"));
-        testkit::DunstServer server(dunst.config());
-        ASSERT_TRUE(server.waitUntilServing()) << "dunst did not start";
+        std::unique_ptr<modeltest::DunstRecorder> dunst;
+        std::unique_ptr<testkit::DunstServer> server;
+        if (c.notificationServer) {
+            dunst = std::make_unique<modeltest::DunstRecorder>(home.root() / "dunst" /
+                                                               (c.tray ? "tray" : "none"));
+            server = std::make_unique<testkit::DunstServer>(dunst->config());
+            ASSERT_TRUE(server->waitUntilServing()) << "dunst did not start";
+        } else {
+            // The session bus (the suite's own) starts no service: once the last case's dunst
+            // has left it, no server is there and none can be started.
+            QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+            ASSERT_TRUE(runLoopUntil(
+                [&] { return !bus->isServiceRegistered(notificationService).value(); }));
+            ASSERT_FALSE(bus->activatableServiceNames().value().contains(notificationService));
+        }
+        std::unique_ptr<testkit::AccessibilityBus> accessibility;
+        std::unique_ptr<testing::AccessibilityTree> tree;
+        if (c.told == Told::byOwnWindow) {
+            accessibility = std::make_unique<testkit::AccessibilityBus>();
+            ASSERT_TRUE(accessibility->waitUntilServing()) << "the accessibility bus did not start";
+            tree = std::make_unique<testing::AccessibilityTree>();
+        }
         std::unique_ptr<testkit::TrayerPanel> trayer;
         if (c.tray) {
             trayer = testkit::TrayerPanel::darkTopBar(x11);
             ASSERT_TRUE(trayer) << "trayer did not start";
         }
-        ASSERT_NO_FATAL_FAILURE(startFirst());
+        ASSERT_NO_FATAL_FAILURE(startFirst(QProcess::ForwardedChannels, [](auto& environment) {
+            environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        }));
 
         // Closed twice, opened again after each close by a later start.
         for (int close = 0; close < 2; ++close) {
             const xcb_window_t window = *mainWindow;
             x11.askToClose(window);
             ASSERT_TRUE(runLoopUntil([&] { return !x11.viewable(window); }));
+            if (c.told == Told::byOwnWindow && close == 0) {
+                ASSERT_NO_FATAL_FAILURE(readAndCloseTheNotice(*tree));
+            }
             ASSERT_TRUE(startAgain()) << "the later start did not hand over";
             ASSERT_TRUE(mainWindowShownAgain()) << "the main window did not come back";
         }
-        // The last later start called the program after it had handled the second close, and
-        // the program answered after whatever it had asked of dunst for that close: the marker
-        // reaches dunst after all of it, and whatever dunst holds then came before it.
-        ASSERT_TRUE(showMarker()) << "dunst did not take the marker";
-        EXPECT_EQ(modeltest::heldCount(), c.told + 1);
-        if (c.told > 0) {
-            ASSERT_TRUE(runLoopUntil([&] { return !dunst.shown().empty(); }));
-            const auto shown = dunst.shown();
-            ASSERT_EQ(shown.size(), 1u);
-            EXPECT_EQ(shown.begin()->second,
-                      std::string(BackgroundNotice::title) + "\n" + BackgroundNotice::body);
+        // A window that told would have been mapped before the main window was unmapped, before
+        // the later start: once the window manager has handled all that, it manages it.
+        ASSERT_TRUE(x11.windowManagerRoundTrip()) << "openbox did not answer";
+        EXPECT_THAT(noticeWindows(), ::testing::IsEmpty());
+        if (c.notificationServer) {
+            // The last later start called the program after it had handled the second close,
+            // and the program answered after whatever it had asked of dunst for that close: the
+            // marker reaches dunst after all of it, and whatever dunst holds then came before it.
+            const int told = c.told == Told::byNotification ? 1 : 0;
+            ASSERT_TRUE(showMarker()) << "dunst did not take the marker";
+            EXPECT_EQ(modeltest::heldCount(), told + 1);
+            if (told > 0) {
+                ASSERT_TRUE(runLoopUntil([&] { return !dunst->shown().empty(); }));
+                const auto shown = dunst->shown();
+                ASSERT_EQ(shown.size(), 1u);
+                EXPECT_EQ(shown.begin()->second,
+                          std::string(BackgroundNotice::title) + "\n" + BackgroundNotice::body);
+            }
         }
         endFirst();
     }

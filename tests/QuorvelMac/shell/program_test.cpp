@@ -14,6 +14,7 @@
 #include <QProcess>
 
 #include "QuorvelMac/shell/program_start.hpp"
+#include "QuorvelMac/ui/window/notice_window.hpp"
 #include "QuorvelShared/bridge/ble_local_connection_store.hpp"
 #include "bus/private_bus.hpp"
 #include "testkit/child_process.hpp"
@@ -87,10 +88,13 @@ TEST_F(ProgramTest, ASecondStartShowsTheFirstsMainWindowAndEnds) {
     QProcess first;
     start(first);
     const auto firstPid = static_cast<pid_t>(first.processId());
-    // The window of the first program that a user sees: mapped, viewable, managed.
+    // The main window of the first program as a user sees it: mapped, viewable, managed. Not the
+    // window that tells, after the close, that Pellorim goes on (this desktop has no tray and no
+    // notification server).
     const auto mainWindow = [&]() -> std::optional<xcb_window_t> {
         for (const auto& top : x11.mappedTopLevels()) {
-            if (!top.overrideRedirect && x11.processOf(top.window) == firstPid)
+            if (!top.overrideRedirect && x11.processOf(top.window) == firstPid &&
+                x11.title(top.window) != ui::NoticeWindow::windowTitle)
                 return top.window;
         }
         return std::nullopt;

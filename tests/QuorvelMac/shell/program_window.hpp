@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "QuorvelMac/shell/program_start.hpp"
+#include "QuorvelMac/ui/window/notice_window.hpp"
 #include "testkit/temp_xdg.hpp"
 #include "testkit/x11/x11_harness.hpp"
 
@@ -36,8 +38,10 @@ protected:
     }
 
     // Starts the first QuorvelMac and waits until the window manager shows its main window.
-    void startFirst(QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
-        ASSERT_TRUE(testkit::startInHome(first, QUORVEL_MAC, home.root(), channels));
+    // `adjust` changes the environment it gets beyond HOME.
+    void startFirst(QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels,
+                    const std::function<void(QProcessEnvironment&)>& adjust = {}) {
+        ASSERT_TRUE(testkit::startInHome(first, QUORVEL_MAC, home.root(), channels, adjust));
         ASSERT_TRUE(runLoopUntil([&] {
             mainWindow = windowOf(static_cast<pid_t>(first.processId()));
             return mainWindow && x11.managedAndShown(*mainWindow);
@@ -59,10 +63,11 @@ protected:
                testkit::endsWithSuccess(later);
     }
 
-    // The window that the window manager manages for the process, minimised or not.
+    // The main window that the window manager manages for the process, minimised or not: not
+    // the window that tells, after a close, that Pellorim goes on.
     std::optional<xcb_window_t> windowOf(pid_t pid) {
         for (const xcb_window_t client : x11.managedClients()) {
-            if (x11.processOf(client) == pid)
+            if (x11.processOf(client) == pid && x11.title(client) != ui::NoticeWindow::windowTitle)
                 return client;
         }
         return std::nullopt;

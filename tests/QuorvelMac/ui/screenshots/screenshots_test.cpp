@@ -1,8 +1,8 @@
 // Every face of the program as a person sees it, in the light and the dark scheme, at the scale
 // the program was started with (CTest runs it at 1x and again at 2x): each pane of the main
 // window at its default and its smallest size, the settings window, the challenge sheet, the
-// application picker, the tray menu, very long application names and the lock panel over small
-// and large windows. Each picture
+// application picker, the tray menu, the window that says Pellorim goes on locking, very long
+// application names and the lock panel over small and large windows. Each picture
 // is kept under the build folder and checked: no text cut or elided, nothing drawn over anything
 // else, and every text at 4.5:1 or more against what is drawn behind it.
 #include <gmock/gmock.h>
@@ -17,6 +17,7 @@
 #include <fstream>
 
 #include "QuorvelMac/model/failure_texts.hpp"
+#include "QuorvelMac/shell/background_notice.hpp"
 #include "QuorvelMac/shell/lock_overlay_view.hpp"
 #include "QuorvelMac/shell/mac_application_icon_provider.hpp"
 #include "QuorvelMac/shell/mac_application_picker.hpp"
@@ -29,6 +30,7 @@
 #include "QuorvelMac/ui/targets/application_target_card.hpp"
 #include "QuorvelMac/ui/targets/targets_pane.hpp"
 #include "QuorvelMac/ui/window/main_window.hpp"
+#include "QuorvelMac/ui/window/notice_window.hpp"
 #include "artefacts.hpp"
 #include "drawn_colours.hpp"
 #include "schemes.hpp"
@@ -199,6 +201,17 @@ TEST_F(ScreenshotTest, ChallengeSheetAndSessionBanner) {
         controller.confirm(controller.pendingChallenge()->code);
         expectSeenWhole(window, "main-session-banner", scheme);
         controller.setEditingSessionActive(false);
+    }
+}
+
+// The window that says Pellorim goes on locking, where the desktop has no tray and no
+// notification server, at the size it takes itself.
+TEST_F(ScreenshotTest, WindowThatTellsPellorimGoesOn) {
+    for (const Scheme& scheme : testing::schemes()) {
+        SchemeScope scope(scheme.palette);
+        NoticeWindow notice(QString::fromUtf8(BackgroundNotice::title),
+                            QString::fromUtf8(BackgroundNotice::body));
+        expectSeenWhole(notice, "background-notice", scheme);
     }
 }
 
