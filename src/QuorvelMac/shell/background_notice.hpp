@@ -4,8 +4,10 @@
 // extension), closing the main window leaves nothing of Pellorim on the screen while it goes on
 // locking. There the desktop's notification server tells the user so, and how to open it again:
 // once per run, since the user who has read it once knows. Where there is no notification server
-// either (a window manager alone), a small window of Pellorim's own says the same. With a tray,
-// the tray icon says as much and nothing is shown.
+// either (a window manager alone), or the server does not take the notification (the bus knows
+// one it cannot start, as where the session's bus lacks the display), a small window of
+// Pellorim's own says the same. With a tray, the tray icon says as much and nothing is shown.
+#include <QMetaObject>
 #include <memory>
 
 namespace quorvel {
@@ -34,9 +36,13 @@ public:
     void mainWindowClosed(bool trayAvailable);
 
 private:
+    void showWindow();
+
     std::shared_ptr<FreedesktopNotificationCenter> notifications_;
+    // The server's answer to our notification: a refusal (no id) shows the window instead.
+    QMetaObject::Connection answer_;
     bool told_ = false;
-    // Made when there is no notification server to tell; kept, closed, until the program ends.
+    // Made when no notification server tells; kept, closed, until the program ends.
     std::unique_ptr<ui::NoticeWindow> window_;
 };
 

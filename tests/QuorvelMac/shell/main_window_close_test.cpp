@@ -10,18 +10,24 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QStandardPaths>
 #include <QVariantMap>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "QuorvelMac/model/dunst_recorder.hpp"
 #include "QuorvelMac/shell/background_notice.hpp"
 #include "QuorvelMac/ui/window/notice_window.hpp"
+#include "bus/private_bus.hpp"
 #include "desktop/accessibility_tree.hpp"
 #include "desktop/xtest_input.hpp"
 #include "program_window.hpp"
 #include "testkit/accessibility_bus.hpp"
 #include "testkit/dunst_server.hpp"
+#include "testkit/temp_xdg.hpp"
 
 namespace quorvel::shelltest {
 namespace {
@@ -43,6 +49,36 @@ bool showMarker() {
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
+// A session bus for the programs a test starts from now on, which knows dunst as its
+// notification server but starts it without a display, so that dunst ends at once: the bus
+// answers the first notification with an error. The test process stays on its own bus.
+class BusWithoutDisplay {
+public:
+    explicit BusWithoutDisplay(const std::filesystem::path& folder)
+        : previousAddress_(std::getenv("DBUS_SESSION_BUS_ADDRESS")),
+          display_(std::getenv("DISPLAY")) {
+        const QString dunstProgram = QStandardPaths::findExecutable("dunst");
+        EXPECT_FALSE(dunstProgram.isEmpty()) << "dunst is not installed";
+        testkit::writeFile(folder / "org.freedesktop.Notifications.service",
+                           "[D-BUS Service]\nName=org.freedesktop.Notifications\nExec=" +
+                               dunstProgram.toStdString() + "\n");
+        ::unsetenv("DISPLAY");
+        bus_.emplace(testing::PrivateBus::Kind::session, testing::PrivateBus::Options{{folder}});
+        ::setenv("DISPLAY", display_.c_str(), 1);
+    }
+    ~BusWithoutDisplay() {
+        bus_.reset();
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", previousAddress_.c_str(), 1);
+    }
+    BusWithoutDisplay(const BusWithoutDisplay&) = delete;
+    BusWithoutDisplay& operator=(const BusWithoutDisplay&) = delete;
+
+private:
+    std::string previousAddress_;
+    std::string display_;
+    std::optional<testing::PrivateBus> bus_;
+};
+
 class MainWindowCloseTest : public ProgramUnderWindowManagerTest {
 protected:
     // The windows of the first QuorvelMac, as the window manager manages them, titled as its own
@@ -57,18 +93,35 @@ protected:
         return found;
     }
 
-    // Pellorim's own window after the first close: on the screen, in front, with the
-    // notification's texts; its one button, clicked with the real pointer, closes it.
-    void readAndCloseTheNotice(testing::AccessibilityTree& tree) {
+    // Pellorim's own window after the first close, once on the screen and in front.
+    std::optional<xcb_window_t> shownNotice() {
         std::optional<xcb_window_t> notice;
-        ASSERT_TRUE(runLoopUntil([&] {
+        EXPECT_TRUE(runLoopUntil([&] {
             const auto windows = noticeWindows();
             if (windows.size() == 1 && x11.viewable(windows.front()))
                 notice = windows.front();
             return notice.has_value();
         })) << "no window of Pellorim's own tells";
-        ASSERT_TRUE(runLoopUntil([&] { return x11.active() == *notice; }))
-            << "the front window is \"" << x11.title(x11.active()) << "\"";
+        if (notice) {
+            EXPECT_TRUE(runLoopUntil([&] { return x11.active() == *notice; }))
+                << "the front window is \"" << x11.title(x11.active()) << "\"";
+        }
+        return notice;
+    }
+
+    // Pellorim's own window, closed as the window manager closes a window.
+    void closeTheNotice() {
+        const std::optional<xcb_window_t> notice = shownNotice();
+        ASSERT_TRUE(notice);
+        x11.askToClose(*notice);
+        ASSERT_TRUE(runLoopUntil([&] { return !x11.viewable(*notice); }))
+            << "the window that tells did not close";
+    }
+
+    // Pellorim's own window after the first close: on the screen, in front, with the
+    // notification's texts; its one button, clicked with the real pointer, closes it.
+    void readAndCloseTheNotice(testing::AccessibilityTree& tree) {
+        ASSERT_TRUE(shownNotice());
 
         std::optional<Node> application;
         ASSERT_TRUE(runLoopUntil([&] {
@@ -103,16 +156,25 @@ protected:
 
 TEST_F(MainWindowCloseTest, ClosingTheMainWindowWithoutATrayTellsOnceThatItGoesOn) {
     enum class Told { nothing, byNotification, byOwnWindow };
+    enum class Server {
+        dunst,
+        none,
+        // The bus knows dunst but cannot start it: its session lacks the display, as a session
+        // bus does that a window manager started alone never told of it.
+        cannotStart,
+    };
     struct Case {
         const char* what;
         bool tray;
-        bool notificationServer;  // dunst
+        Server server;
         Told told;
     };
     const Case cases[] = {
-        {"without a tray", false, true, Told::byNotification},
-        {"with a tray", true, true, Told::nothing},
-        {"without a tray or a notification server", false, false, Told::byOwnWindow},
+        {"without a tray", false, Server::dunst, Told::byNotification},
+        {"with a tray", true, Server::dunst, Told::nothing},
+        {"without a tray or a notification server", false, Server::none, Told::byOwnWindow},
+        {"without a tray, with a notification server that cannot start", false, Server::cannotStart,
+         Told::byOwnWindow},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,7 +184,11 @@ TEST_F(MainWindowCloseTest, ClosingTheMainWindowWithoutATrayTellsOnceThatItGoesO
         }
         std::unique_ptr<modeltest::DunstRecorder> dunst;
         std::unique_ptr<testkit::DunstServer> server;
-        if (c.notificationServer) {
+        std::optional<BusWithoutDisplay> unstartable;
+        if (c.server == Server::cannotStart) {
+            // Only the programs meet this bus; the test reads their windows from X.
+            unstartable.emplace(home.root() / "unstartable");
+        } else if (c.server == Server::dunst) {
             dunst = std::make_unique<modeltest::DunstRecorder>(home.root() / "dunst" /
                                                                (c.tray ? "tray" : "none"));
             server = std::make_unique<testkit::DunstServer>(dunst->config());
@@ -137,7 +203,7 @@ TEST_F(MainWindowCloseTest, ClosingTheMainWindowWithoutATrayTellsOnceThatItGoesO
         }
         std::unique_ptr<testkit::AccessibilityBus> accessibility;
         std::unique_ptr<testing::AccessibilityTree> tree;
-        if (c.told == Told::byOwnWindow) {
+        if (c.server == Server::none) {
             accessibility = std::make_unique<testkit::AccessibilityBus>();
             ASSERT_TRUE(accessibility->waitUntilServing()) << "the accessibility bus did not start";
             tree = std::make_unique<testing::AccessibilityTree>();
@@ -157,7 +223,11 @@ TEST_F(MainWindowCloseTest, ClosingTheMainWindowWithoutATrayTellsOnceThatItGoesO
             x11.askToClose(window);
             ASSERT_TRUE(runLoopUntil([&] { return !x11.viewable(window); }));
             if (c.told == Told::byOwnWindow && close == 0) {
-                ASSERT_NO_FATAL_FAILURE(readAndCloseTheNotice(*tree));
+                if (tree) {
+                    ASSERT_NO_FATAL_FAILURE(readAndCloseTheNotice(*tree));
+                } else {
+                    ASSERT_NO_FATAL_FAILURE(closeTheNotice());
+                }
             }
             ASSERT_TRUE(startAgain()) << "the later start did not hand over";
             ASSERT_TRUE(mainWindowShownAgain()) << "the main window did not come back";
@@ -166,7 +236,7 @@ TEST_F(MainWindowCloseTest, ClosingTheMainWindowWithoutATrayTellsOnceThatItGoesO
         // the later start: once the window manager has handled all that, it manages it.
         ASSERT_TRUE(x11.windowManagerRoundTrip()) << "openbox did not answer";
         EXPECT_THAT(noticeWindows(), ::testing::IsEmpty());
-        if (c.notificationServer) {
+        if (c.server == Server::dunst) {
             // The last later start called the program after it had handled the second close,
             // and the program answered after whatever it had asked of dunst for that close: the
             // marker reaches dunst after all of it, and whatever dunst holds then came before it.
