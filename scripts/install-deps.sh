@@ -74,7 +74,15 @@ done
 
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo >/dev/null || { echo "install-deps: run as root or install sudo (missing: ${missing[*]})" >&2; exit 1; }
+    if ! command -v sudo >/dev/null; then
+        # A Debian installed with a root password has no sudo: name the line that works there.
+        line="bash $(printf %q "$(cd "$(dirname "$0")" && pwd)/install-deps.sh")${*:+ $*}"
+        echo "install-deps: installing ${missing[*]} needs root, and sudo is not installed." \
+            "As root, with root's password, run:" >&2
+        quote="'" escaped="'\\''"
+        echo "    su -c '${line//$quote/$escaped}'" >&2
+        exit 1
+    fi
     as_root=(sudo)
 fi
 echo "install-deps: installing ${missing[*]}" >&2

@@ -6,6 +6,17 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build="$root/build/release"
 
+# su_c COMMAND: the line that runs COMMAND as root with su, which asks for root's password.
+su_c() {
+    local quote="'" escaped="'\\''"
+    printf "su -c '%s'" "${1//$quote/$escaped}"
+}
+# as_root COMMAND: the line that runs COMMAND as root on this machine. A Debian installed with a
+# root password has no sudo; su is always there.
+as_root() {
+    if command -v sudo >/dev/null; then printf 'sudo %s' "$1"; else su_c "$1"; fi
+}
+
 # sudo hands the program root's environment without the session's bus and display, and a desktop
 # program keeps its state in the home of whoever runs it: refuse before anything is built as root.
 if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}${PKEXEC_UID:-}" ]; then
@@ -16,7 +27,7 @@ and keyring are yours), so start it without sudo:
     bash scripts/run.sh
 
 It asks sudo for the Debian packages it needs by itself. If your user may not use sudo, install
-them first as root with: su -c 'bash $here/install-deps.sh runtime build'
+them first as root with: $(su_c "bash $(printf %q "$here/install-deps.sh") runtime build")
 EOF
     exit 1
 fi
@@ -27,10 +38,10 @@ fi
 me=$(id -un 2>/dev/null || id -u)
 way_back=()
 if [ -e "$root/build" ] && [ ! -w "$root/build" ]; then
-    way_back+=("sudo chown $me: $(printf %q "$root/build")")
+    way_back+=("$(as_root "chown $me: $(printf %q "$root/build")")")
 fi
 if [ -e "$build" ] && [ ! -w "$build" ]; then
-    way_back+=("sudo chown -R $me: $(printf %q "$build")")
+    way_back+=("$(as_root "chown -R $me: $(printf %q "$build")")")
 fi
 if [ ${#way_back[@]} -gt 0 ]; then
     echo "run.sh: a build folder belongs to another user (an earlier run as root?) and you cannot" \

@@ -5,18 +5,27 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 
-# Started through sudo, the folders this makes in the tree go to the user who called sudo however
-# the run ends, so that their scripts/run.sh builds beside them and they remove them without sudo:
-# build/ itself when this made it, the tests' builds with all they hold. As root alone, nothing
-# changes hands.
-if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_UID:-}" ] && [ -n "${SUDO_GID:-}" ]; then
+# Run as root for another user, the folders this makes in the tree go to that user however the
+# run ends, so that their scripts/run.sh builds beside them and they remove them without root:
+# build/ itself when this made it, the tests' builds with all they hold. That user is the one who
+# called sudo, or else (su -c, which names nobody) the owner of the checkout. In a checkout that
+# root owns, as root alone, nothing changes hands.
+owner=""
+if [ "$(id -u)" -eq 0 ]; then
+    if [ -n "${SUDO_UID:-}" ] && [ -n "${SUDO_GID:-}" ]; then
+        owner="$SUDO_UID:$SUDO_GID"
+    elif [ "$(stat -c %u "$root")" -ne 0 ]; then
+        owner=$(stat -c %u:%g "$root")
+    fi
+fi
+if [ -n "$owner" ]; then
     made_build=no
     [ -e "$root/build" ] || made_build=yes
     # give FOLDER [chown's options]: true when it is given or not there.
     give() {
         [ -e "$1" ] || return 0
-        chown "${@:2}" "$SUDO_UID:$SUDO_GID" "$1" && return 0
-        echo "test.sh: $1 could not be given to user $SUDO_UID" >&2
+        chown "${@:2}" "$owner" "$1" && return 0
+        echo "test.sh: $1 could not be given to user ${owner%%:*}" >&2
         return 1
     }
     give_back() {

@@ -54,17 +54,23 @@ TEST_F(RunScriptTest, WithoutSudoItGoesOnToThePackages) {
 
 // A build folder that another user (root, through an earlier run) owns is named with the
 // smallest command that gives it back, and nothing is removed: build/ alone, build/release with
-// what it holds. As root, the script runs as an unprivileged user, for whom root's folder is
-// what it is for a desktop user; otherwise the folder's write permission is taken away.
+// what it holds. The command is one that exists on the machine: sudo's where it is installed, su's
+// (a Debian installed with a root password) where it is not. As root, the script runs as an
+// unprivileged user, for whom root's folder is what it is for a desktop user, and each line it
+// gives is then run as root, after which the script goes on to the packages; otherwise the
+// folder's write permission is taken away.
 TEST_F(RunScriptTest, ABuildFolderItCannotWriteIsNamedWithTheWayOut) {
     struct Case {
         const char* name;
         std::vector<const char*> unwritable;
+        bool sudo;  // installed
     };
     const std::vector<Case> cases = {
-        {"the build folder", {"build"}},
-        {"the release build", {"build/release"}},
-        {"both", {"build", "build/release"}},
+        {"the build folder", {"build"}, true},
+        {"the release build", {"build/release"}, true},
+        {"both", {"build", "build/release"}, true},
+        {"the build folder, no sudo", {"build"}, false},
+        {"both, no sudo", {"build", "build/release"}, false},
     };
     const bool asRoot = ::geteuid() == 0;
     const uid_t runner = asRoot ? nobody : ::geteuid();
@@ -73,6 +79,11 @@ TEST_F(RunScriptTest, ABuildFolderItCannotWriteIsNamedWithTheWayOut) {
         SCOPED_TRACE(c.name);
         ScriptCopy copy;
         prepare(copy);
+        // The sudo found runs the command as it is, which root's own run of the line does too.
+        if (c.sudo)
+            copy.stub("stubs/sudo", "exec \"$@\"");
+        else
+            copy.withoutOnPath({"sudo"});
         fs::create_directories(copy.root() / "build/release");
         if (asRoot)
             copy.giveTo(runner);
@@ -86,15 +97,31 @@ TEST_F(RunScriptTest, ABuildFolderItCannotWriteIsNamedWithTheWayOut) {
 
         const ScriptRun run = copy.run("run.sh", {}, runner);
         EXPECT_EQ(run.status, 1) << run.errors;
-        const bool buildNamed = c.unwritable.front() == std::string("build");
-        const bool releaseNamed = c.unwritable.back() == std::string("build/release");
-        const std::string build = "sudo chown " + me + ": " + (copy.root() / "build").string();
-        const std::string release =
-            "sudo chown -R " + me + ": " + (copy.root() / "build/release").string();
-        EXPECT_EQ(run.errors.find(build + "\n") != std::string::npos, buildNamed) << run.errors;
-        EXPECT_EQ(run.errors.find(release + "\n") != std::string::npos, releaseNamed) << run.errors;
-        EXPECT_EQ(run.errors.find("rm -rf"), std::string::npos) << run.errors;
+        const auto asRootLine = [&](const std::string& command) {
+            return c.sudo ? "sudo " + command : "su -c '" + command + "'";
+        };
+        std::vector<std::string> advice;
+        if (c.unwritable.front() == std::string("build"))
+            advice.push_back(asRootLine("chown " + me + ": " + (copy.root() / "build").string()));
+        if (c.unwritable.back() == std::string("build/release"))
+            advice.push_back(
+                asRootLine("chown -R " + me + ": " + (copy.root() / "build/release").string()));
+        std::string expected =
+            "run.sh: a build folder belongs to another user (an earlier run as root?) and you "
+            "cannot write it. Make it yours, then run this again:\n";
+        for (const std::string& line : advice)
+            expected += "    " + line + "\n";
+        EXPECT_EQ(run.errors, expected);
         EXPECT_FALSE(packagesAsked(copy));
+
+        if (!asRoot)
+            continue;
+        for (const std::string& line : advice) {
+            const ScriptRun pasted = copy.paste(line);
+            EXPECT_EQ(pasted.status, 0) << line << ": " << pasted.errors;
+        }
+        EXPECT_EQ(copy.run("run.sh", {}, runner).status, 7);
+        EXPECT_TRUE(packagesAsked(copy));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -71,39 +72,41 @@ public:
                                               fs::perms::others_exec);
     }
 
+    // Leaves the commands named out of the PATH the scripts run with: it becomes stubs/ and a
+    // folder of links to every other command the PATH finds, as on a machine without them.
+    void withoutOnPath(const std::vector<std::string>& commands) {
+        const fs::path tools = root_ / "tools";
+        fs::create_directories(tools);
+        std::string folders = std::getenv("PATH");
+        for (std::size_t start = 0; start <= folders.size();) {
+            const std::size_t end = std::min(folders.find(':', start), folders.size());
+            const fs::path folder = folders.substr(start, end - start);
+            start = end + 1;
+            std::error_code missing;
+            for (const auto& entry : fs::directory_iterator(folder, missing)) {
+                const std::string name = entry.path().filename();
+                if (std::find(commands.begin(), commands.end(), name) == commands.end() &&
+                    !fs::exists(fs::symlink_status(tools / name)))
+                    fs::create_symlink(entry.path(), tools / name);
+            }
+        }
+        searchPath_ = tools.string();
+    }
+
     // Runs scripts/<script> with none of the launchers' variables (sudo's, pkexec's) but those in
     // `environment`, stubs/ first on the PATH and the tree as home and working folder; as the
     // user `as` through setpriv when that is not this process's.
     ScriptRun run(const std::string& script, const std::vector<std::string>& environment,
-                  uid_t as = ::geteuid()) {
-        const fs::path errors = root_ / "stderr";
-        const std::string path = (root_ / "scripts" / script).string();
-        const std::string searchPath =
-            "PATH=" + (root_ / "stubs").string() + ":" + std::getenv("PATH");
-        const std::string home = "HOME=" + root_.string();
-        const std::string user = "--reuid=" + std::to_string(as);
-        const std::string group = "--regid=" + std::to_string(as);
-        const pid_t child = testkit::startChild([&] {
-            const int out = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out < 0 || ::dup2(out, STDERR_FILENO) < 0 || ::chdir(root_.c_str()) != 0)
-                return 98;
-            for (const char* launcher : {"SUDO_USER", "SUDO_UID", "SUDO_GID", "PKEXEC_UID"})
-                ::unsetenv(launcher);
-            for (const std::string& assignment : environment)
-                ::putenv(const_cast<char*>(assignment.c_str()));
-            ::putenv(const_cast<char*>(searchPath.c_str()));
-            ::putenv(const_cast<char*>(home.c_str()));
-            if (as == ::geteuid())
-                ::execlp("bash", "bash", path.c_str(), static_cast<char*>(nullptr));
-            else
-                ::execlp("setpriv", "setpriv", user.c_str(), group.c_str(), "--clear-groups",
-                         "bash", path.c_str(), static_cast<char*>(nullptr));
-            return 97;
-        });
-        ScriptRun result;
-        result.status = testkit::waitForChild(child);
-        result.errors = testkit::readFile(errors);
-        return result;
+                  uid_t as = ::geteuid(), const std::vector<std::string>& arguments = {}) {
+        std::vector<std::string> command{(root_ / "scripts" / script).string()};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return start(command, environment, as);
+    }
+
+    // Runs a line a script gave as advice, as a user pastes it into their shell, with the same
+    // PATH and folders as the scripts.
+    ScriptRun paste(const std::string& line, uid_t as = ::geteuid()) {
+        return start({"-c", line}, {}, as);
     }
 
     // Gives the whole tree to `owner`, so that a script run as that user may use it.
@@ -114,7 +117,42 @@ public:
     }
 
 private:
+    ScriptRun start(const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment, uid_t as) {
+        const fs::path errors = root_ / "stderr";
+        const std::string searchPath = "PATH=" + (root_ / "stubs").string() + ":" + searchPath_;
+        const std::string home = "HOME=" + root_.string();
+        std::vector<std::string> command;
+        if (as != ::geteuid())
+            command = {"setpriv", "--reuid=" + std::to_string(as), "--regid=" + std::to_string(as),
+                       "--clear-groups"};
+        command.emplace_back("bash");
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : command)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        const pid_t child = testkit::startChild([&] {
+            const int out = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || ::dup2(out, STDERR_FILENO) < 0 || ::chdir(root_.c_str()) != 0)
+                return 98;
+            for (const char* launcher : {"SUDO_USER", "SUDO_UID", "SUDO_GID", "PKEXEC_UID"})
+                ::unsetenv(launcher);
+            for (const std::string& assignment : environment)
+                ::putenv(const_cast<char*>(assignment.c_str()));
+            ::putenv(const_cast<char*>(searchPath.c_str()));
+            ::putenv(const_cast<char*>(home.c_str()));
+            ::execvp(argv.front(), argv.data());
+            return 97;
+        });
+        ScriptRun result;
+        result.status = testkit::waitForChild(child);
+        result.errors = testkit::readFile(errors);
+        return result;
+    }
+
     fs::path root_;
+    std::string searchPath_ = std::getenv("PATH");
 };
 
 }  // namespace quorvel::scripttest

@@ -1,7 +1,8 @@
-// scripts/test.sh, the README's test command, run through sudo: what it makes in the tree goes
-// to the user who called sudo, however the run ends, so that the user's own scripts/run.sh can
-// build beside it. The script runs from a copy whose packages, form check, builds and tests are
-// stubs: the builds only make their folders and a file in each.
+// scripts/test.sh, the README's test command, run as root for a user: what it makes in the tree
+// goes to the user who called sudo, or, run through su, to the owner of the checkout, however the
+// run ends, so that the user's own scripts/run.sh can build beside it and the user can remove it.
+// The script runs from a copy whose packages, form check, builds and tests are stubs: the builds
+// only make their folders and a file in each.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,24 +32,28 @@ std::vector<uid_t> ownersWithin(const fs::path& folder) {
     return owners;
 }
 
-TEST(TestScriptTest, ThroughSudoWhatItMadeGoesToTheUserHoweverItEnds) {
+TEST(TestScriptTest, AsRootWhatItMadeGoesToTheUserHoweverItEnds) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root gives folders to another user";
     struct Case {
         const char* name;
         std::vector<std::string> environment;
+        uid_t checkoutOwner;
         bool buildThere;  // made before the run, by root
         int status;       // -1: ended by the signal
         bool fuzzMade;
+        uid_t user;  // who is given what the run made
     };
     const std::string sudo = "SUDO_UID=" + std::to_string(nobody);
     const std::string sudoGroup = "SUDO_GID=" + std::to_string(nobody);
     const std::vector<Case> cases = {
-        {"every step passes", {sudo, sudoGroup}, false, 0, true},
-        {"a test fails", {sudo, sudoGroup, "TESTS_STATUS=1"}, false, 1, false},
-        {"ended by a signal", {sudo, sudoGroup, "TESTS_SIGNAL=TERM"}, false, -1, false},
-        {"the build folder was there", {sudo, sudoGroup}, true, 0, true},
-        {"as root alone", {}, false, 0, true},
+        {"every step passes", {sudo, sudoGroup}, 0, false, 0, true, nobody},
+        {"a test fails", {sudo, sudoGroup, "TESTS_STATUS=1"}, 0, false, 1, false, nobody},
+        {"ended by a signal", {sudo, sudoGroup, "TESTS_SIGNAL=TERM"}, 0, false, -1, false, nobody},
+        {"the build folder was there", {sudo, sudoGroup}, 0, true, 0, true, nobody},
+        {"as root alone", {}, 0, false, 0, true, 0},
+        {"through su in the user's checkout", {}, nobody, false, 0, true, nobody},
+        {"through su, a test fails", {"TESTS_STATUS=1"}, nobody, false, 1, false, nobody},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,19 +70,25 @@ TEST(TestScriptTest, ThroughSudoWhatItMadeGoesToTheUserHoweverItEnds) {
         tree.stub("stubs/ctest",
                   "[ -z \"${TESTS_SIGNAL:-}\" ] || kill -\"$TESTS_SIGNAL\" \"$PPID\"\n"
                   "exit \"${TESTS_STATUS:-0}\"");
+        if (c.checkoutOwner != 0)
+            tree.giveTo(c.checkoutOwner);
         if (c.buildThere)
             fs::create_directories(tree.root() / "build");
 
         const ScriptRun run = tree.run("test.sh", c.environment);
         EXPECT_EQ(run.status, c.status) << run.errors;
-        const uid_t user = c.environment.empty() ? 0 : nobody;
-        EXPECT_EQ(ownerOf(tree.root() / "build"), c.buildThere ? 0 : user);
-        EXPECT_EQ(ownersWithin(tree.root() / "build/asan"), std::vector<uid_t>{user});
+        EXPECT_EQ(ownerOf(tree.root() / "build"), c.buildThere ? 0 : c.user);
+        EXPECT_EQ(ownersWithin(tree.root() / "build/asan"), std::vector<uid_t>{c.user});
         ASSERT_EQ(fs::exists(tree.root() / "build/fuzz"), c.fuzzMade);
         if (c.fuzzMade) {
-            EXPECT_EQ(ownersWithin(tree.root() / "build/fuzz"), std::vector<uid_t>{user});
+            EXPECT_EQ(ownersWithin(tree.root() / "build/fuzz"), std::vector<uid_t>{c.user});
         }
-        EXPECT_EQ(ownerOf(tree.root() / "scripts"), 0u);
+        EXPECT_EQ(ownerOf(tree.root() / "scripts"), c.checkoutOwner);
+        if (c.checkoutOwner != 0) {
+            const ScriptRun removal = tree.paste("rm -rf build", c.checkoutOwner);
+            EXPECT_EQ(removal.status, 0) << removal.errors;
+            EXPECT_FALSE(fs::exists(tree.root() / "build"));
+        }
     }
 }
 
