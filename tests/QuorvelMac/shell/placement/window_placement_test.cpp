@@ -142,7 +142,8 @@ protected:
 
 // The menu's "設定…" (the gear's and the tray icon's menu are one) opens the settings window again
 // and again beside the main window low on the right; then, dragged down onto the task bar's edge,
-// the window grows by the red text of a failed change, and opens with it again.
+// the window grows by the red text of a failed change, and opens again whole, without the text of
+// an attempt that no longer stands.
 TEST_F(WindowPlacementTest, WholeFramesStayInsideTheAvailableArea) {
     expectShownWhole(
         [&] {
@@ -177,8 +178,8 @@ TEST_F(WindowPlacementTest, WholeFramesStayInsideTheAvailableArea) {
     expectWhollyAvailable(settings, "settings window grown on the task bar's edge");
 
     closeThroughWindowManager(settings);
-    expectShownWhole([&] { return openSettingsFromMenu(); }, "settings window with its failure");
-    EXPECT_TRUE(settings->errorLabel()->isVisible());
+    expectShownWhole([&] { return openSettingsFromMenu(); }, "settings window opened again");
+    EXPECT_FALSE(settings->errorLabel()->isVisible());
 }
 
 }  // namespace
