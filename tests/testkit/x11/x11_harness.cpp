@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -185,25 +186,31 @@ void X11Harness::destroy(xcb_window_t window) {
     sync();
 }
 
+std::vector<xcb_window_t> X11Harness::children(xcb_window_t window) {
+    std::vector<xcb_window_t> result;
+    auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr);
+    if (tree) {
+        const xcb_window_t* first = xcb_query_tree_children(tree);
+        result.assign(first, first + xcb_query_tree_children_length(tree));
+    }
+    std::free(tree);
+    return result;
+}
+
 std::vector<X11Harness::TopLevel> X11Harness::mappedTopLevels() {
     std::vector<TopLevel> result;
-    auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr);
-    if (!tree)
-        return result;
-    const xcb_window_t* children = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-        auto* attributes = xcb_get_window_attributes_reply(
-            c_, xcb_get_window_attributes(c_, children[i]), nullptr);
-        auto* geometry = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, children[i]), nullptr);
+    for (const xcb_window_t child : children(root_)) {
+        auto* attributes =
+            xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, child), nullptr);
+        auto* geometry = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, child), nullptr);
         if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
-            result.push_back({children[i],
+            result.push_back({child,
                               {geometry->x, geometry->y, geometry->width, geometry->height},
                               attributes->override_redirect != 0});
         }
         std::free(attributes);
         std::free(geometry);
     }
-    std::free(tree);
     return result;
 }
 
@@ -353,6 +360,27 @@ std::vector<xcb_window_t> X11Harness::managedClients() {
     }
     std::free(reply);
     return clients;
+}
+
+std::vector<xcb_window_t> X11Harness::embeddedWindowsOf(pid_t pid) {
+    const std::vector<xcb_window_t> clients = managedClients();
+    // A top-level window is held by nobody: the search begins below them.
+    std::vector<xcb_window_t> pending;
+    for (const xcb_window_t top : children(root_)) {
+        const auto below = children(top);
+        pending.insert(pending.end(), below.begin(), below.end());
+    }
+    std::vector<xcb_window_t> found;
+    while (!pending.empty()) {
+        const xcb_window_t window = pending.back();
+        pending.pop_back();
+        const bool managed = std::find(clients.begin(), clients.end(), window) != clients.end();
+        if (!managed && processOf(window) == pid && viewable(window))
+            found.push_back(window);
+        const auto below = children(window);
+        pending.insert(pending.end(), below.begin(), below.end());
+    }
+    return found;
 }
 
 std::optional<PixelRect> X11Harness::rootRect(xcb_window_t window) {

@@ -128,6 +128,10 @@ public:
     void requestDesktopOf(xcb_window_t window, std::uint32_t desktop);
     // The client windows the window manager manages (_NET_CLIENT_LIST), minimised ones included.
     std::vector<xcb_window_t> managedClients();
+    // The windows of the process that another program's window holds, on the screen: its icon
+    // in a tray, which the tray has embedded (XEmbed). Top-level windows and the clients a window
+    // manager frames are not among them.
+    std::vector<xcb_window_t> embeddedWindowsOf(pid_t pid);
     // The window's root rectangle (the client's own, without a frame).
     std::optional<PixelRect> rootRect(xcb_window_t window);
     // Where the lock panel covers a framed client: its frame below the title bar, that is the
@@ -151,6 +155,8 @@ public:
 
 private:
     void sync();
+    // The window's children, bottom to top.
+    std::vector<xcb_window_t> children(xcb_window_t window);
     // A CARDINAL property's first value.
     std::optional<std::uint32_t> cardinal(xcb_window_t window, const char* property);
     // A client message about `window` to the window manager, sent to the root.

@@ -42,10 +42,10 @@ void XTestInput::moveTo(int x, int y) {
     sync();
 }
 
-void XTestInput::click(int x, int y) {
+void XTestInput::click(int x, int y, std::uint8_t button) {
     fake(XCB_MOTION_NOTIFY, 0, x, y);
-    fake(XCB_BUTTON_PRESS, 1);
-    fake(XCB_BUTTON_RELEASE, 1);
+    fake(XCB_BUTTON_PRESS, button);
+    fake(XCB_BUTTON_RELEASE, button);
     sync();
 }
 

@@ -18,9 +18,9 @@ public:
     XTestInput(const XTestInput&) = delete;
     XTestInput& operator=(const XTestInput&) = delete;
 
-    // Moves the pointer to (x, y) of the screen and clicks the first button there. Returns once
-    // the server has carried the events out.
-    void click(int x, int y);
+    // Moves the pointer to (x, y) of the screen and clicks `button` there (1 the first, the left;
+    // 3 the right). Returns once the server has carried the events out.
+    void click(int x, int y, std::uint8_t button = 1);
     // Moves the pointer to (x, y) of the screen.
     void moveTo(int x, int y);
     // Presses and releases the key that types `keysym` without a modifier (XK_Down is 0xff54).

@@ -182,5 +182,25 @@ TEST_F(WindowPlacementTest, WholeFramesStayInsideTheAvailableArea) {
     EXPECT_FALSE(settings->errorLabel()->isVisible());
 }
 
+// The main window dragged down onto the task bar's edge, then grown while shown as the program
+// makes it larger: the window manager keeps its corner where it was, which would leave its frame
+// reaching over the task bar.
+TEST_F(WindowPlacementTest, TheMainWindowGrownOnTheTaskBarsEdgeStaysInsideTheAvailableArea) {
+    expectShownWhole(
+        [&] {
+            app->showMainWindow();
+            return app->mainWindow();
+        },
+        "main window");
+    QWidget* window = app->mainWindow();
+    dragToBottomRight(window);
+    const auto* sizes = new ReportedSizes(window->windowHandle());
+    window->resize(window->size() + QSize(60, 40));
+    ASSERT_TRUE(runLoopUntil([&] { return sizes->reported(window->size()); }))
+        << "the window system never reported the grown size";
+    settle("grown main window");
+    expectWhollyAvailable(window, "main window grown on the task bar's edge");
+}
+
 }  // namespace
 }  // namespace quorvel
