@@ -1,5 +1,6 @@
 #include "QuorvelMac/model/failure_wording.hpp"
 
+#include "QuorvelPlatform/logging/failure_report.hpp"
 #include "QuorvelPlatform/notifications/distributed_notification_bus.hpp"
 #include "QuorvelShared/crypto/crypto_error.hpp"
 #include "QuorvelShared/crypto/unlock_context_crypto_error.hpp"
@@ -41,9 +42,15 @@ std::string failureSentence(const std::exception_ptr& error, const OperationStep
 std::string wordFailureForWindow(QMessageLogger::CategoryFunction category,
                                  const OperationStep& step, const std::exception_ptr& error,
                                  std::string_view unknown) {
+    RepeatedFailure fresh;  // finds any failure new
+    return wordFailureForWindow(category, fresh, step, error, unknown);
+}
+
+std::string wordFailureForWindow(QMessageLogger::CategoryFunction category,
+                                 RepeatedFailure& repeated, const OperationStep& step,
+                                 const std::exception_ptr& error, std::string_view unknown) {
     const std::string sentence = failureSentence(error, step, unknown);
-    qCWarning(category, "%s; shown: %s", describeFailure(step, describeException(error)).c_str(),
-              sentence.c_str());
+    reportFailure(category, repeated, step, describeException(error) + "; shown: " + sentence);
     return sentence;
 }
 

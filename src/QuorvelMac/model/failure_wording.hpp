@@ -11,6 +11,7 @@
 
 #include "QuorvelMac/model/failure_texts.hpp"
 #include "QuorvelShared/support/operation_step.hpp"
+#include "QuorvelShared/support/repeated_failure.hpp"
 
 namespace quorvel {
 
@@ -23,6 +24,13 @@ std::string failureSentence(const std::exception_ptr& error, const OperationStep
 // The sentence, after writing "<step> (<file>): <error's text>; shown: <sentence>" to `category`.
 std::string wordFailureForWindow(QMessageLogger::CategoryFunction category,
                                  const OperationStep& step, const std::exception_ptr& error,
+                                 std::string_view unknown = failureTexts::unknown);
+
+// The same for work that runs again and again: the line is written only when `repeated` finds it
+// new.
+std::string wordFailureForWindow(QMessageLogger::CategoryFunction category,
+                                 RepeatedFailure& repeated, const OperationStep& step,
+                                 const std::exception_ptr& error,
                                  std::string_view unknown = failureTexts::unknown);
 
 }  // namespace quorvel

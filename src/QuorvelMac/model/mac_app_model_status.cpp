@@ -8,7 +8,6 @@
 #include "QuorvelPlatform/logging/log_categories.hpp"
 #include "QuorvelShared/bridge/ble_local_connection_store.hpp"
 #include "QuorvelShared/bridge/chrome_profile_connection_store.hpp"
-#include "QuorvelShared/support/event_boundary.hpp"
 #include "QuorvelShared/support/files.hpp"
 
 namespace quorvel {
@@ -43,10 +42,8 @@ void MacAppModel::refreshBluetoothStatus() {
         step.file = BLELocalConnectionStore::filePath();
         snapshot = BLELocalConnectionStore::load();
     } catch (const std::exception&) {
-        const std::string sentence = failureSentence(std::current_exception(), step);
-        reportFailure(lcModel, bluetoothStatusFailure_, step,
-                      describeException(std::current_exception()) + "; shown: " + sentence);
-        setBluetoothStatus({std::nullopt, sentence});
+        setBluetoothStatus({std::nullopt, wordFailureForWindow(lcModel, bluetoothStatusFailure_,
+                                                               step, std::current_exception())});
         return;
     }
     if (snapshot) {
