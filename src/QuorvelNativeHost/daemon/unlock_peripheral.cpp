@@ -49,12 +49,25 @@ BLELocalUnlockPeripheralPrototype::~BLELocalUnlockPeripheralPrototype() {
 void BLELocalUnlockPeripheralPrototype::writeStatus(BluetoothLinkState status,
                                                     const std::optional<std::string>& detail) {
     snapshot_ = {status, detail};
-    // The status file is a courtesy to the other programs; the link goes on without it.
-    runReportingFailure(lcDaemon, statusWriteFailure_, {"writing the Bluetooth status", {}},
-                        [&](OperationStep& step) {
-                            step.file = BLELocalConnectionStore::filePath();
-                            BLELocalConnectionStore::save(status, detail);
-                        });
+    deadlines_->cancel(statusRewrite_);
+    statusRewrite_ = 0;
+    // The status file is a courtesy to the other programs; the link goes on without it. A status
+    // that could not be written is written again until it can: once the user has mended the
+    // folder, the other programs learn the link's state without waiting for its next change,
+    // which may never come.
+    const bool written =
+        runReportingFailure(lcDaemon, statusWriteFailure_, {"writing the Bluetooth status", {}},
+                            [&](OperationStep& step) {
+                                step.file = BLELocalConnectionStore::filePath();
+                                BLELocalConnectionStore::save(status, detail);
+                            });
+    if (!written) {
+        statusRewrite_ = deadlines_->after(statusRewriteSeconds, [this] {
+            statusRewrite_ = 0;
+            const Snapshot again = snapshot_;
+            writeStatus(again.status, again.detail);
+        });
+    }
 }
 
 namespace {

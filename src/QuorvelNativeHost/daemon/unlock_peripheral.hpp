@@ -190,6 +190,9 @@ private:
     // The status file is written at every change of the link: a failure to write it is told
     // once per change of its text.
     RepeatedFailure statusWriteFailure_;
+    // The next try of a status that could not be written; 0 when none is due.
+    static constexpr double statusRewriteSeconds = 5;
+    BootClockDeadlines::Id statusRewrite_ = 0;
 };
 
 }  // namespace quorvel::daemon

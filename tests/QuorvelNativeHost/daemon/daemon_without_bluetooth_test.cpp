@@ -28,6 +28,7 @@
 #include "bus/private_bus.hpp"
 #include "daemon_process_support.hpp"
 #include "testkit/link_status_wait.hpp"
+#include "testkit/odd_files.hpp"
 #include "testkit/qt_wait.hpp"
 #include "testkit/temp_xdg.hpp"
 
@@ -142,6 +143,49 @@ TEST(DaemonWithoutBluetooth, TheStatusSaysWhyAtOnceAndAnUnlockFailsAsBluetoothUn
             << written;
         // A bus that is not there is no bus that cannot pass descriptors.
         EXPECT_EQ(written.find("does not pass file descriptors"), std::string::npos) << written;
+    }
+}
+
+// The shared folder cannot take the status when the daemon starts: a file stands where it belongs,
+// or the data folder above it takes no new entry. Once the user has mended that, the status the
+// daemon could not write reaches the file without any change of the link, which here (no system
+// bus) never comes: the application would otherwise say that the link is being prepared for as
+// long as the daemon runs.
+TEST(DaemonWithoutBluetooth, AStatusThatCouldNotBeWrittenIsWrittenOnceItsFolderIsMended) {
+    struct Case {
+        const char* name;
+        bool fileInItsPlace;  // else the data folder takes no new entry
+    };
+    const Case cases[] = {
+        {"a file where the shared folder belongs", true},
+        {"a data folder that takes no new entry", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::TempXdgHome home;
+        std::optional<testkit::UnwritableFolder> unwritable;
+        if (c.fileInItsPlace) {
+            testkit::writeFile(home.stateFolder(), "not a folder");
+        } else {
+            fs::create_directories(home.dataHome());
+            unwritable.emplace(home.dataHome());
+            if (!unwritable->made())
+                GTEST_SKIP() << unwritable->whyNotMade();
+        }
+        const PipedDaemon daemon = startPipedDaemon(
+            {.systemBusAddress = "unix:path=" + (home.root() / "no-system-bus").string()});
+        ASSERT_GT(daemon.pid, 0);
+        const std::string refused = "quorvel.daemon: writing the Bluetooth status (";
+        const std::string written = readUntilItHolds(daemon.errors, refused);
+        EXPECT_NE(written.find(refused), std::string::npos) << written;
+
+        unwritable.reset();
+        if (c.fileInItsPlace)
+            fs::remove(home.stateFolder());
+        EXPECT_TRUE(testkit::waitForStatus("error", unreadableDetail));
+        ::close(daemon.input);
+        EXPECT_EQ(waitForExit(daemon.pid), 0);
+        ::close(daemon.errors);
     }
 }
 
