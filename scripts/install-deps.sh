@@ -44,6 +44,9 @@ test=(
     openbox mutter trayer
     # view tests: a QR reader to check the pairing code
     zbar-tools
+    # view tests in the fonts of a Japanese desktop (task-japanese-desktop's) and of KDE
+    # Plasma's, and in a Japanese session: its locale's sources and glibc's Japanese messages
+    fonts-vlgothic fonts-ipafont fonts-noto-core locales libc-l10n
     # the login item's entry checked and launched as the desktop does; the install test checks
     # the desktop entry with desktop-file-validate
     desktop-file-utils libglib2.0-bin

@@ -1,13 +1,26 @@
 #!/usr/bin/env bash
 # Runs a command inside a private desktop session, so that tests never touch the user's own:
 # a D-Bus session bus of its own, an unlocked Secret Service (gnome-keyring) on that bus,
-# and an Xvfb display. The command's exit status is this script's.
+# an Xvfb display, and one set of fonts. The command's exit status is this script's.
+#
+# QUORVEL_TEST_FONTS names the fonts the session draws with (scripts/fonts/<set>.conf), so that
+# the windows are measured in fonts that are known, whatever else the machine has: "debian" (the
+# default: those scripts/run.sh installs), "japanese" (a Japanese Debian desktop's), "kde" (KDE
+# Plasma's).
 set -euo pipefail
 
 if [ -z "${QUORVEL_TEST_SESSION:-}" ]; then
     export QUORVEL_TEST_SESSION=1
     exec dbus-run-session -- "$0" "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
 fi
+
+export QUORVEL_TEST_FONTS="${QUORVEL_TEST_FONTS:-debian}"
+fonts="$(cd "$(dirname "$0")" && pwd)/fonts/$QUORVEL_TEST_FONTS.conf"
+if [ ! -f "$fonts" ]; then
+    echo "test-env: no font set \"${QUORVEL_TEST_FONTS}\" (debian, japanese, kde)" >&2
+    exit 2
+fi
+export FONTCONFIG_FILE="$fonts"
 
 work=$(mktemp -d /tmp/quorvel-session.XXXXXX)
 xvfb_pid=""

@@ -55,6 +55,21 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 "$here/test-env.sh" ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
 
+# The windows again in the fonts of the desktops people have (scripts/fonts/): lines, glyphs and
+# the colours thin strokes reach differ from font to font. A Japanese desktop's also in Japanese,
+# where its font draws the Latin letters too. The Japanese locale is made for these runs alone
+# (LOCPATH), leaving the machine's own locales as they are.
+locales="$build/locales"
+mkdir -p "$locales"
+localedef -i ja_JP -f UTF-8 "$locales/ja_JP.UTF-8"
+for run in "japanese C.UTF-8" "japanese ja_JP.UTF-8" "kde C.UTF-8"; do
+    read -r fonts language <<<"$run"
+    echo "test.sh: the windows in the fonts \"$fonts\", in $language" >&2
+    env -u LC_ALL -u LC_MESSAGES -u LC_CTYPE -u LANGUAGE LANG="$language" LOCPATH="$locales" \
+        QUORVEL_TEST_FONTS="$fonts" "$here/test-env.sh" \
+        ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 -L 'look|ui|shell'
+done
+
 # Fuzz stage: the decoders of untrusted input under libFuzzer (clang), each for a short fixed
 # time from its seed corpus. A crash, a sanitizer report or a leak fails the command.
 fuzz_build="$root/build/fuzz"

@@ -62,6 +62,7 @@ TEST(TestScriptTest, AsRootWhatItMadeGoesToTheUserHoweverItEnds) {
         for (const char* step : {"install-deps.sh", "check-format.sh"})
             tree.stub(std::string("scripts/") + step, "exit 0");
         tree.stub("scripts/test-env.sh", "exec \"$@\"");
+        tree.stub("stubs/localedef", "exit 0");
         // Configuring makes the build folder, building a program in it.
         tree.stub("stubs/cmake",
                   "if [ \"$1\" = --build ]; then mkdir -p \"$2/bin\" && touch \"$2/bin/program\";\n"

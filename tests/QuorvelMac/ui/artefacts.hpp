@@ -1,14 +1,19 @@
 #pragma once
 
-// Where the view tests leave pictures for people to look at: under the build folder.
+// Where the view tests leave pictures for people to look at: under the build folder, in a folder
+// for the set of fonts the session draws with (QUORVEL_TEST_FONTS, see scripts/test-env.sh) and
+// the language it runs in ("debian-C", "japanese-ja_JP"), so that the runs in each keep theirs.
 #include <QDir>
 #include <QImage>
+#include <QLocale>
 #include <QString>
+#include <QtGlobal>
 
 namespace quorvel::ui::testing {
 
 inline QString artefactPath(const QString& fileName) {
-    QDir folder(QStringLiteral(QUORVEL_UI_ARTEFACTS));
+    const QString fonts = qEnvironmentVariable("QUORVEL_TEST_FONTS", QStringLiteral("debian"));
+    QDir folder(QStringLiteral(QUORVEL_UI_ARTEFACTS "/%1-%2").arg(fonts, QLocale::system().name()));
     folder.mkpath(QStringLiteral("."));
     return folder.filePath(fileName);
 }
