@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "QuorvelMac/ui/kit/text_label.hpp"
 #include "QuorvelMac/ui/kit/theme.hpp"
 
 namespace quorvel {
@@ -16,11 +17,10 @@ constexpr double capsuleOpacity = 0.6;
 
 LockOverlayStatusRow::LockOverlayStatusRow(QWidget* leading, const QString& text, int gap,
                                            QWidget* parent)
-    : QWidget(parent), leading_(leading), label_(new QLabel(this)), gap_(gap) {
+    : QWidget(parent), leading_(leading), label_(new ui::TextLabel(this)), gap_(gap) {
     leading_->setParent(this);
     leading_->show();
-    // Texts from data (a failure) are shown as they stand, never as markup.
-    label_->setTextFormat(Qt::PlainText);
+    // Texts from data (a failure) are shown as they stand, never as markup (a text label's way).
     label_->setText(text);
     label_->setWordWrap(true);
     label_->setAlignment(Qt::AlignCenter);

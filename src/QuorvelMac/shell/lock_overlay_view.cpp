@@ -13,6 +13,7 @@
 #include "QuorvelMac/shell/lock_overlay_presentation.hpp"
 #include "QuorvelMac/shell/lock_overlay_status_row.hpp"
 #include "QuorvelMac/ui/kit/busy_indicator.hpp"
+#include "QuorvelMac/ui/kit/text_label.hpp"
 #include "QuorvelMac/ui/kit/theme.hpp"
 
 namespace quorvel {
@@ -101,9 +102,7 @@ private:
 // Every text of the panel is shown as it stands: a target's name and a failure come from data,
 // and "<b>Editor</b>" is a name, not markup.
 QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    auto* label = new ui::TextLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     return label;

@@ -1,16 +1,22 @@
 #pragma once
 
-// Finds the texts of a shown window that are not shown whole: a label lower than its wrapped
-// text, a one-line label or a button narrower than its text (a button that wraps its title:
-// lower than its lines), a list row whose text is elided, or any of them reaching outside a
-// widget that holds it (a scroll area's viewport only sideways, since it scrolls up and down);
-// and the texts and pictures drawn over one another.
+// Finds the texts of a shown window that are not shown whole: a label lower than one line of its
+// font or than its wrapped text, a one-line label or a button narrower than its text (a button
+// that wraps its title: lower than its lines), a label whose glyphs reach beyond it, a list row
+// whose text is elided, or any of them reaching outside a widget that holds it (a scroll area's
+// viewport only sideways, since it scrolls up and down); and the texts and pictures drawn over
+// one another.
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
+#include <QStyle>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -50,6 +56,44 @@ inline std::string clippedBy(const QWidget* widget, const QWidget* top) {
     return {};
 }
 
+// Whether the label's glyphs draw outside its room. They are drawn as the label draws them (its
+// font, alignment and wrapping, at its pixel density) but without the clip that hides what
+// reaches beyond, onto a picture wider and higher than the room: ink past the room is a glyph
+// the label cuts, a fallback font's glyph taller than the line Qt gave it among them.
+inline bool glyphsReachOutside(const QLabel* label) {
+    const QRect room = label->contentsRect().marginsRemoved(
+        QMargins(label->margin(), label->margin(), label->margin(), label->margin()));
+    const int border = std::max(16, room.height());
+    const qreal ratio = label->devicePixelRatioF();
+    const QSize size = room.size() + QSize(2 * border, 2 * border);
+    QImage picture(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setFont(label->font());
+    painter.setPen(Qt::black);
+    int flags = int(QStyle::visualAlignment(label->layoutDirection(), label->alignment())) |
+                Qt::TextDontClip;
+    if (label->wordWrap()) {
+        flags |= Qt::TextWordWrap;
+    }
+    painter.drawText(QRect(QPoint(border, border), room.size()), flags, label->text());
+    painter.end();
+    const QRect inside(QPoint(std::lround(border * ratio), std::lround(border * ratio)),
+                       room.size() * ratio);
+    // A pixel at least half covered is ink; the faint fringe that smoothing spills past the edge
+    // of a glyph (a "Y" or an "x" first in the label) is not.
+    constexpr int halfCovered = 128;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (!inside.contains(x, y) && qAlpha(picture.pixel(x, y)) >= halfCovered) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 inline std::vector<std::string> cutTexts(const QWidget& window) {
     QApplication::processEvents();
     std::vector<std::string> cut;
@@ -59,6 +103,14 @@ inline std::vector<std::string> cutTexts(const QWidget& window) {
         }
         const QRect room = label->contentsRect();
         const QFontMetrics metrics = label->fontMetrics();
+        // A line of the label's font, whatever font draws its glyphs.
+        if (room.height() < metrics.height()) {
+            cut.push_back(describe(label, label->text()) + " is lower than its font's line " +
+                          std::to_string(metrics.height()));
+        }
+        if (glyphsReachOutside(label)) {
+            cut.push_back(describe(label, label->text()) + " draws glyphs beyond its room");
+        }
         if (label->wordWrap()) {
             const int needed = label->heightForWidth(label->width());
             if (label->height() < needed) {
@@ -68,10 +120,9 @@ inline std::vector<std::string> cutTexts(const QWidget& window) {
         } else {
             const QRect text =
                 metrics.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft, label->text());
-            if (room.width() < text.width() || room.height() < metrics.height()) {
-                cut.push_back(describe(label, label->text()) + " needs " +
-                              std::to_string(text.width()) + "x" +
-                              std::to_string(metrics.height()));
+            if (room.width() < text.width()) {
+                cut.push_back(describe(label, label->text()) + " needs width " +
+                              std::to_string(text.width()));
             }
         }
         if (const std::string outside = clippedBy(label, &window); !outside.empty()) {

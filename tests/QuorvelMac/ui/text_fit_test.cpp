@@ -7,6 +7,7 @@
 
 #include "QuorvelMac/model/failure_texts.hpp"
 #include "QuorvelMac/shell/lock_overlay_view.hpp"
+#include "QuorvelMac/ui/kit/theme.hpp"
 #include "QuorvelMac/ui/navigation/sidebar_selection.hpp"
 #include "QuorvelMac/ui/panes/pairing_pane.hpp"
 #include "QuorvelMac/ui/qr/pairing_qr_panel.hpp"
@@ -162,6 +163,52 @@ TEST_F(TextFitTest, LockPanelOverSmallAndLargeWindows) {
                         << at.str();
                 }
             }
+        }
+    }
+}
+
+// What the check above counts as cut, on labels given a height of their own: less than a line of
+// the label's font, or glyphs drawn beyond the label, are found; a label as high as its line is
+// whole.
+TEST_F(TextFitTest, ALabelLowerThanItsTextIsFoundCut) {
+    struct Case {
+        const char* name;
+        const char* text;
+        bool wraps;
+        int height;  // in lines of the label's font, or 0 for its own height
+        std::vector<const char*> found;
+    };
+    const Case cases[] = {
+        {"a heading on its own line", "ようこそ Pellorim", false, 0, {}},
+        {"a heading half a line high",
+         "ようこそ Pellorim",
+         false,
+         -2,
+         {"lower than its font's line", "draws glyphs beyond its room"}},
+        {"two wrapped lines in the room of one",
+         "ようこそ\nPellorim",
+         true,
+         1,
+         {"needs height", "draws glyphs beyond its room"}},
+    };
+    for (const Case& c : cases) {
+        QWidget window;
+        window.resize(600, 200);
+        auto* label = new QLabel(QString::fromUtf8(c.text), &window);
+        label->setTextFormat(Qt::PlainText);
+        label->setFont(theme::systemFont(26, QFont::Bold));
+        label->setWordWrap(c.wraps);
+        const int line = label->fontMetrics().height();
+        const int height = c.height > 0   ? c.height * line
+                           : c.height < 0 ? line / -c.height
+                                          : label->sizeHint().height();
+        label->setGeometry(0, 0, 500, height);
+        window.show();
+        settle();
+        const std::vector<std::string> cut = cutTexts(window);
+        EXPECT_EQ(cut.size(), c.found.size()) << c.name << ": " << ::testing::PrintToString(cut);
+        for (const char* finding : c.found) {
+            EXPECT_THAT(cut, ::testing::Contains(::testing::HasSubstr(finding))) << c.name;
         }
     }
 }

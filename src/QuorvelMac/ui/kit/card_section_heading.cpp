@@ -5,8 +5,7 @@
 namespace quorvel::ui {
 
 CardSectionHeading::CardSectionHeading(const QString& text, QWidget* parent)
-    : QLabel(text, parent) {
-    setTextFormat(Qt::PlainText);
+    : TextLabel(text, parent) {
     setFont(theme::font(theme::TextStyle::title3, QFont::DemiBold));
     setContentsMargins(0, 12, 0, 0);
 }

@@ -32,8 +32,7 @@ struct Wrapped {
 
 }  // namespace
 
-ElidedLabel::ElidedLabel(int maxLines, QWidget* parent) : QLabel(parent), maxLines_(maxLines) {
-    setTextFormat(Qt::PlainText);
+ElidedLabel::ElidedLabel(int maxLines, QWidget* parent) : TextLabel(parent), maxLines_(maxLines) {
     // The lines are broken here, so that the label shows exactly those that fit.
     setWordWrap(false);
 }
@@ -82,14 +81,15 @@ int ElidedLabel::linesNeeded(int textWidth) const {
 
 int ElidedLabel::linesHeight(int textWidth, int lines) const {
     // As the label draws them, with the heights of the fonts that stand in for the label's own
-    // (the Japanese glyphs of a Latin font are another font's, often taller).
+    // (the Japanese glyphs of a Latin font are another font's, often taller, at times shorter),
+    // grown to hold the glyphs as every text label is.
     QString shown = shownText(textWidth, lines);
     if (shown.isEmpty())
         shown = QStringLiteral(" ");
-    return fontMetrics()
-               .boundingRect(QRect(0, 0, unbounded, unbounded), Qt::AlignLeft, shown)
-               .height() +
-           verticalMargins();
+    const int drawn = fontMetrics()
+                          .boundingRect(QRect(0, 0, unbounded, unbounded), Qt::AlignLeft, shown)
+                          .height();
+    return roomFor(shown, drawn + verticalMargins());
 }
 
 int ElidedLabel::heightForWidth(int width) const {
@@ -112,7 +112,7 @@ QSize ElidedLabel::minimumSizeHint() const {
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
-    QLabel::resizeEvent(event);
+    TextLabel::resizeEvent(event);
     showFitting();
     // Another width may need other lines: the height asked for follows.
     if (event->oldSize().width() != width() &&
@@ -122,7 +122,7 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
 }
 
 void ElidedLabel::changeEvent(QEvent* event) {
-    QLabel::changeEvent(event);
+    TextLabel::changeEvent(event);
     // Another font takes another room: the lines are broken anew.
     if (event->type() == QEvent::FontChange) {
         showFitting();

@@ -5,12 +5,13 @@
 // height holds: wrapped between words where it can and anywhere where it must, the last line cut
 // short with "…" when the name needs more. The whole name stays the label's tool tip and
 // accessible name.
-#include <QLabel>
 #include <QString>
+
+#include "QuorvelMac/ui/kit/text_label.hpp"
 
 namespace quorvel::ui {
 
-class ElidedLabel : public QLabel {
+class ElidedLabel : public TextLabel {
 public:
     explicit ElidedLabel(int maxLines, QWidget* parent = nullptr);
 

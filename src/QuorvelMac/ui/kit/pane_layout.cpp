@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "QuorvelMac/ui/kit/text_label.hpp"
 #include "QuorvelMac/ui/kit/theme.hpp"
 
 namespace quorvel::ui {
@@ -53,8 +54,7 @@ PaneLayout::PaneLayout(const QString& title, std::optional<QString> subtitle, QW
     auto* header = new QVBoxLayout;
     header->setSpacing(5);
     header->setContentsMargins(0, 0, 0, 8);
-    title_ = new QLabel(title, column_);
-    title_->setTextFormat(Qt::PlainText);
+    title_ = new TextLabel(title, column_);
     title_->setFont(theme::systemFont(26, QFont::Bold));
     title_->setObjectName("paneTitle");
     header->addWidget(title_);

@@ -3,15 +3,15 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "QuorvelMac/ui/kit/text_label.hpp"
 #include "QuorvelMac/ui/kit/theme.hpp"
 
 namespace quorvel::ui {
 
 StatTile::StatTile(const QString& value, const QString& label, theme::Ink ink, QWidget* parent)
     : Panel(Look::raised, theme::Ink::separator, 16, 4, parent),
-      value_(new QLabel(this)),
+      value_(new TextLabel(this)),
       label_(theme::makeLabel(label, theme::TextStyle::caption, theme::Ink::secondary, this)) {
-    value_->setTextFormat(Qt::PlainText);
     value_->setFont(theme::systemFont(28, QFont::Bold));
     value_->setObjectName("value");
     label_->setObjectName("label");

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "QuorvelMac/ui/kit/text_label.hpp"
 #include "QuorvelMac/ui/kit/theme.hpp"
 
 namespace quorvel::ui {
@@ -15,13 +16,12 @@ QColor StatusPill::colour(Tone tone) {
 
 StatusPill::StatusPill(const QString& text, Tone tone, std::optional<QString> systemImage,
                        QWidget* parent)
-    : QWidget(parent), tone_(tone), icon_(new QLabel(this)), label_(new QLabel(this)) {
+    : QWidget(parent), tone_(tone), icon_(new QLabel(this)), label_(new TextLabel(this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(9, 4, 9, 4);
     row->setSpacing(5);
     row->addWidget(icon_, 0, Qt::AlignVCenter);
     row->addWidget(label_, 0, Qt::AlignVCenter);
-    label_->setTextFormat(Qt::PlainText);
     label_->setFont(theme::font(theme::TextStyle::caption, QFont::Medium));
     label_->setObjectName("pillText");
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

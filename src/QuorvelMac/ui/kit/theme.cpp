@@ -12,6 +12,7 @@
 
 #include "QuorvelMac/ui/kit/desktop_icons.hpp"
 #include "QuorvelMac/ui/kit/symbolic_icons.hpp"
+#include "QuorvelMac/ui/kit/text_label.hpp"
 
 namespace quorvel::ui::theme {
 
@@ -194,10 +195,9 @@ QPixmap tintedSymbol(const QString& name, int side, const QColor& colour) {
 }
 
 QLabel* makeLabel(const QString& text, TextStyle style, Ink ink, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new TextLabel(text, parent);
     label->setFont(font(style));
     label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
     setForeground(label, ink);
     return label;
 }

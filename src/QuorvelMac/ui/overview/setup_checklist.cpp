@@ -12,6 +12,7 @@
 #include "QuorvelMac/ui/kit/bring_into_view.hpp"
 #include "QuorvelMac/ui/kit/card.hpp"
 #include "QuorvelMac/ui/kit/pane_layout.hpp"
+#include "QuorvelMac/ui/kit/text_label.hpp"
 #include "QuorvelMac/ui/kit/theme.hpp"
 #include "QuorvelMac/ui/kit/widgets.hpp"
 #include "QuorvelMac/ui/navigation/sidebar_selection.hpp"
@@ -107,7 +108,7 @@ SetupChecklistView::SetupChecklistView(MacAppModel& model, SidebarSelection& sel
     header->addWidget(icon, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto* welcome = new QLabel("ようこそ", holder);
+    auto* welcome = new TextLabel("ようこそ", holder);
     welcome->setFont(theme::systemFont(26, QFont::Bold));
     headline_ = theme::makeLabel({}, theme::TextStyle::callout, theme::Ink::secondary, holder);
     headline_->setObjectName("headline");

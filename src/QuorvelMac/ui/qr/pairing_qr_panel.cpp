@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "QuorvelMac/ui/format/connection_texts.hpp"
+#include "QuorvelMac/ui/kit/text_label.hpp"
 #include "QuorvelMac/ui/kit/theme.hpp"
 #include "QuorvelMac/ui/kit/widgets.hpp"
 #include "QuorvelMac/ui/qr/pairing_qr_code.hpp"
@@ -100,7 +101,7 @@ void PairingQRPanel::addHeadline(const QString& text) {
     // The label takes the panel's width and centres its text, so a long headline wraps whole.
     auto* headline = theme::makeLabel(text, theme::TextStyle::headline, theme::Ink::primary, this);
     headline->setObjectName("headline");
-    headline->setAlignment(Qt::AlignHCenter);
+    headline->setAlignment(Qt::AlignCenter);
     stack_->addWidget(headline);
 }
 
@@ -146,14 +147,13 @@ void PairingQRPanel::render(const PairingState& pairing, const BluetoothStatus& 
                 codeStack->setSpacing(5);
                 auto* caption = theme::makeLabel("コード", theme::TextStyle::caption,
                                                  theme::Ink::secondary, this);
-                caption->setAlignment(Qt::AlignHCenter);
-                auto* code = new QLabel(qs(*pairing.code), this);
+                caption->setAlignment(Qt::AlignCenter);
+                auto* code = new TextLabel(qs(*pairing.code), this);
                 code->setObjectName("pairingCode");
-                code->setTextFormat(Qt::PlainText);
                 code->setFont(theme::monospacedFont(34, QFont::DemiBold));
                 code->setTextInteractionFlags(Qt::TextSelectableByMouse |
                                               Qt::TextSelectableByKeyboard);
-                code->setAlignment(Qt::AlignHCenter);
+                code->setAlignment(Qt::AlignCenter);
                 codeStack->addWidget(caption);
                 codeStack->addWidget(code);
                 stack_->addLayout(codeStack);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "QuorvelMac/model/mac_settings_relaxation_protection_controller.hpp"
+#include "QuorvelMac/ui/kit/text_label.hpp"
 #include "QuorvelMac/ui/kit/theme.hpp"
 #include "QuorvelMac/ui/kit/widgets.hpp"
 #include "QuorvelMac/ui/relaxation/manual_alphanumeric_text_field.hpp"
@@ -73,7 +74,7 @@ SettingsRelaxationChallengeSheet::SettingsRelaxationChallengeSheet(
     }
     const std::string expected = pending->code;
 
-    auto* heading = new QLabel("確認コード", this);
+    auto* heading = new TextLabel("確認コード", this);
     heading->setFont(theme::font(theme::TextStyle::title2, QFont::DemiBold));
     stack->addWidget(heading);
 
@@ -86,9 +87,8 @@ SettingsRelaxationChallengeSheet::SettingsRelaxationChallengeSheet(
     stack->addLayout(about);
 
     // Shown to be read and typed: no selection, no copy, no context menu.
-    code_ = new QLabel(displayedCode(expected), this);
+    code_ = new TextLabel(displayedCode(expected), this);
     code_->setObjectName("challengeCode");
-    code_->setTextFormat(Qt::PlainText);
     code_->setTextInteractionFlags(Qt::NoTextInteraction);
     code_->setContextMenuPolicy(Qt::PreventContextMenu);
     code_->setFont(

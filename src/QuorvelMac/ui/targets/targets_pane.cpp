@@ -48,11 +48,11 @@ QWidget* emptyStateView(QWidget* parent) {
     auto* title = theme::makeLabel("ロックするアプリはありません", theme::TextStyle::title3,
                                    theme::Ink::primary, view);
     title->setFont(theme::font(theme::TextStyle::title3, QFont::DemiBold));
-    title->setAlignment(Qt::AlignHCenter);
+    title->setAlignment(Qt::AlignCenter);
     auto* description =
         theme::makeLabel("「アプリを追加…」から、使いすぎを防ぎたいアプリを選んでください。",
                          theme::TextStyle::callout, theme::Ink::secondary, view);
-    description->setAlignment(Qt::AlignHCenter);
+    description->setAlignment(Qt::AlignCenter);
     stack->addWidget(symbol);
     stack->addWidget(title);
     stack->addWidget(description);

@@ -17,6 +17,7 @@
 #include "QuorvelMac/model/mac_settings_relaxation_protection_controller.hpp"
 #include "QuorvelMac/ui/format/attention.hpp"
 #include "QuorvelMac/ui/kit/menu_button.hpp"
+#include "QuorvelMac/ui/kit/text_label.hpp"
 #include "QuorvelMac/ui/kit/theme.hpp"
 #include "QuorvelMac/ui/kit/widgets.hpp"
 #include "QuorvelMac/ui/navigation/sidebar_selection.hpp"
@@ -45,7 +46,7 @@ QWidget* sidebarLabel(const SidebarRow& row, bool showsWarning, bool selected, Q
     auto* symbol = new QLabel(label);
     theme::setSymbol(symbol, qs(row.systemImage), 16, ink);
     layout->addWidget(symbol);
-    auto* title = new QLabel(qs(row.title), label);
+    auto* title = new TextLabel(qs(row.title), label);
     title->setObjectName("title");
     theme::setForeground(title, ink);
     layout->addWidget(title, 1);
