@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "QuorvelMac/ui/kit/busy_indicator.hpp"
+#include "QuorvelMac/ui/kit/theme.hpp"
 #include "shell_x11_fixture.hpp"
 #include "testkit/qt_wait.hpp"
 
@@ -116,7 +117,7 @@ QImage drawn(LockOverlayView& view) {
 TEST(LockOverlayViewTest, TheButtonIsDrawnFilledAndDimmedWhileARequestIsUnderWay) {
     LockOverlayView view(colourfulIcon);
     view.resize(900, 700);
-    const QColor blue = QColor::fromRgbF(0.05f, 0.42f, 0.95f);
+    const QColor blue = ui::theme::lockActionFill();
     struct Case {
         Status status;
         bool dimmed;

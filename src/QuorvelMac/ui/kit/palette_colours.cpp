@@ -12,8 +12,13 @@ namespace quorvel::ui::theme {
 
 namespace {
 
-// A little above the rules' 4.5, so that the edges of drawn glyphs still reach it.
-constexpr double textContrast = 4.8;
+// Well above the rules' 4.5: a thin font (VL Gothic, Noto Sans) at a small size draws strokes
+// narrower than a pixel, whose cores never reach the ink's own colour, and what a person sees
+// is those cores.
+constexpr double textContrast = 6.0;
+// A pill's text is small and stands on its own capsule, the darkest of its backgrounds: more
+// margin still.
+constexpr double capsuleTextContrast = 6.3;
 constexpr double secondaryContrast = 7.0;
 constexpr double tertiaryContrast = textContrast;
 // The opacity of the orange behind the editing session's banner.
@@ -44,15 +49,20 @@ QColor withOpacity(QColor colour, double opacity) {
     return colour;
 }
 
-// The lowest contrast of `ink` against the backgrounds and against its own capsule on each.
-double worstContrast(const QColor& ink, const std::vector<QColor>& backgrounds, bool ownFill) {
+// The lowest contrast of `ink` against the backgrounds.
+double worstContrast(const QColor& ink, const std::vector<QColor>& backgrounds) {
     double worst = 21.0;
     for (const QColor& background : backgrounds) {
         worst = std::min(worst, contrast(ink, background));
-        if (ownFill) {
-            worst =
-                std::min(worst, contrast(ink, over(withOpacity(ink, pillFillOpacity), background)));
-        }
+    }
+    return worst;
+}
+
+// The lowest contrast of `ink` against its own capsule (a pill's fill) on each background.
+double worstOnOwnCapsule(const QColor& ink, const std::vector<QColor>& backgrounds) {
+    double worst = 21.0;
+    for (const QColor& background : backgrounds) {
+        worst = std::min(worst, contrast(ink, over(withOpacity(ink, pillFillOpacity), background)));
     }
     return worst;
 }
@@ -61,7 +71,9 @@ double worstContrast(const QColor& ink, const std::vector<QColor>& backgrounds, 
 // it reads on them and on its own capsule.
 QColor readableTone(QColor tone, const std::vector<QColor>& backgrounds, bool dark) {
     const QColor away = dark ? QColor(Qt::white) : QColor(Qt::black);
-    for (int step = 0; step < 40 && worstContrast(tone, backgrounds, true) < textContrast; ++step) {
+    for (int step = 0; step < 40 && (worstContrast(tone, backgrounds) < textContrast ||
+                                     worstOnOwnCapsule(tone, backgrounds) < capsuleTextContrast);
+         ++step) {
         tone = mix(tone, away, 0.05);
     }
     return tone;
@@ -73,9 +85,9 @@ QColor readableTone(QColor tone, const std::vector<QColor>& backgrounds, bool da
 QColor fadedText(const QColor& text, const QColor& window, const std::vector<QColor>& surfaces,
                  double target, const std::vector<QColor>& tinted, bool ownFill) {
     const auto holds = [&](const QColor& ink) {
-        return worstContrast(ink, surfaces, false) >= target &&
-               worstContrast(ink, surfaces, ownFill) >= textContrast &&
-               worstContrast(ink, tinted, false) >= textContrast;
+        return worstContrast(ink, surfaces) >= target &&
+               (!ownFill || worstOnOwnCapsule(ink, surfaces) >= capsuleTextContrast) &&
+               worstContrast(ink, tinted) >= textContrast;
     };
     double reached = 0.0;
     double beyond = 1.0;
@@ -90,7 +102,8 @@ QColor fadedText(const QColor& text, const QColor& window, const std::vector<QCo
     return mix(text, window, reached);
 }
 
-// The highlight deepened (or lightened, under dark highlighted text) until its text reads on it.
+}  // namespace
+
 QColor readableFill(QColor fill, const QColor& text) {
     const QColor away = luminance(text) > luminance(fill) ? QColor(Qt::black) : QColor(Qt::white);
     for (int step = 0; step < 40 && contrast(fill, text) < textContrast; ++step) {
@@ -98,6 +111,8 @@ QColor readableFill(QColor fill, const QColor& text) {
     }
     return fill;
 }
+
+namespace {
 
 struct Tones {
     QColor green, orange, red, blue;

@@ -6,7 +6,8 @@
 // the tones start from a pair chosen for light or dark schemes and are darkened (light) or
 // lightened (dark) until they read on the window, on cards and on their own pill fill; the
 // accent is the palette's highlight, deepened until its highlighted text reads on it. Every text
-// colour ends at 4.5:1 or more against every background the kit puts it on.
+// colour ends well above 4.5:1 against every background the kit puts it on, so that thin fonts
+// still read at 4.5:1.
 #include <QColor>
 
 #include "QuorvelMac/ui/kit/tone.hpp"
@@ -41,6 +42,10 @@ Ink inkOf(Tone tone);
 inline constexpr double pillFillOpacity = 0.13;
 // True when the window is darker than its text.
 bool isDarkScheme();
+
+// `fill` deepened (or lightened, under text darker than it) until `text` reads on it with the
+// margin every text colour has.
+QColor readableFill(QColor fill, const QColor& text);
 
 // The contrast ratio of two opaque colours (1 to 21), as the web's accessibility rules count it.
 double contrast(const QColor& a, const QColor& b);

@@ -56,7 +56,7 @@ QColor windowBackground() {
     return QApplication::palette().color(QPalette::Window);
 }
 QColor lockActionFill() {
-    return QColor::fromRgbF(0.05f, 0.42f, 0.95f);
+    return readableFill(QColor::fromRgbF(0.05f, 0.42f, 0.95f), lockActionText());
 }
 QColor lockActionText() {
     return QColor(Qt::white);

@@ -35,7 +35,7 @@ QColor separator();
 // The palette's base (cards, fields) and window colours.
 QColor controlBackground();
 QColor windowBackground();
-// The lock panel's action: one blue in both schemes, under white text at 4.8:1.
+// The lock panel's action: one blue in both schemes, under white text that reads on it.
 QColor lockActionFill();
 QColor lockActionText();
 
