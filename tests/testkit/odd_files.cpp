@@ -74,7 +74,7 @@ const std::vector<OddFile>& oddFiles() {
         {"socket", makeSocket, "a socket", true},
         {"one byte over the bound", makeOversize,
          std::to_string(files::maximumReadSize + 1) + " bytes", false},
-        {"unreadable", makeUnreadable, "Permission denied", false},
+        {"unreadable", makeUnreadable, std::generic_category().message(EACCES), false},
         {"empty by its size, endless by its content", makeEndless, "grew while being read", false},
     };
     return kinds;

@@ -18,7 +18,8 @@ namespace quorvel::testkit {
 struct OddFile {
     const char* name;
     void (*make)(const std::filesystem::path& at);
-    // What the error's text says besides the path.
+    // What the error's text says besides the path: for an errno, the system's own wording, which
+    // is the locale's (glibc's Japanese in a Japanese session).
     std::string inError;
     // False for the regular files (too large, unreadable, endless).
     bool notRegular;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "QuorvelPlatform/keychain/secret_service_keychain.hpp"
@@ -298,8 +299,18 @@ TEST(FailureWording, NoSentenceCarriesTheTechnicalDetail) {
         for (const Case& c : (*table)()) {
             SCOPED_TRACE(c.what);
             const std::string sentence = failureSentence(c.error, {});
-            for (const char* detail : {"-25", "status", "errno", "Permission", "No such",
-                                       "Not a directory", "keyring to store", "invalid key"})
+            std::vector<std::string> details{"-25",
+                                             "status",
+                                             "errno",
+                                             "Permission",
+                                             "No such",
+                                             "Not a directory",
+                                             "keyring to store",
+                                             "invalid key"};
+            // The errno texts as the system words them in the session's language too.
+            for (int number : {EACCES, ENOENT, ENOTDIR})
+                details.push_back(std::generic_category().message(number));
+            for (const std::string& detail : details)
                 EXPECT_EQ(sentence.find(detail), std::string::npos) << sentence;
         }
     }

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "QuorvelMac/model/model_fixture.hpp"
@@ -26,7 +28,7 @@ struct Spoiled {
     const char* name;
     // Makes the allow windows' file, or its folder, unusable.
     std::function<void(const fs::path& file)> spoil;
-    // What the error's text says besides the path.
+    // What the error's text says besides the path (an errno in the locale's wording).
     std::string inError;
 };
 
@@ -39,7 +41,7 @@ std::vector<Spoiled> spoiledAllowWindows() {
                          fs::remove_all(file.parent_path());
                          testkit::writeFile(file.parent_path(), "");
                      },
-                     "Not a directory"});
+                     std::generic_category().message(ENOTDIR)});
     return cases;
 }
 
