@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 namespace quorvel::ui::theme {
@@ -16,11 +17,14 @@ namespace {
 // narrower than a pixel, whose cores never reach the ink's own colour, and what a person sees
 // is those cores.
 constexpr double textContrast = 6.0;
-// A pill's text is small and stands on its own capsule, the darkest of its backgrounds: more
-// margin still.
-constexpr double capsuleTextContrast = 6.3;
 constexpr double secondaryContrast = 7.0;
-constexpr double tertiaryContrast = textContrast;
+// The grey pill's text, small grey on its own grey capsule, loses the most of its strokes' cores:
+// more margin still. (The tones' pills keep `textContrast`, which already makes a dark scheme's
+// tones pale.)
+constexpr double neutralPillContrast = 6.3;
+// Tertiary text is the captions and notes, in the smallest type, drawn in Japanese by the
+// thinnest of the fonts: more margin than the rest.
+constexpr double tertiaryContrast = 6.5;
 // The opacity of the orange behind the editing session's banner.
 constexpr double bannerOpacity = 0.12;
 // Faint fills: the text at this opacity; the lock panel's capsule takes it at 0.6 again.
@@ -72,7 +76,7 @@ double worstOnOwnCapsule(const QColor& ink, const std::vector<QColor>& backgroun
 QColor readableTone(QColor tone, const std::vector<QColor>& backgrounds, bool dark) {
     const QColor away = dark ? QColor(Qt::white) : QColor(Qt::black);
     for (int step = 0; step < 40 && (worstContrast(tone, backgrounds) < textContrast ||
-                                     worstOnOwnCapsule(tone, backgrounds) < capsuleTextContrast);
+                                     worstOnOwnCapsule(tone, backgrounds) < textContrast);
          ++step) {
         tone = mix(tone, away, 0.05);
     }
@@ -81,12 +85,14 @@ QColor readableTone(QColor tone, const std::vector<QColor>& backgrounds, bool da
 
 // The text colour moved towards the window as far as it can go while keeping `target` (its
 // emphasis) against the plain surfaces, and reading against the tinted ones it also stands on
-// and, with `ownFill`, on its own capsule; the text itself when even it falls short.
+// and, with an `onOwnCapsule` target, on its own capsule; the text itself when even it falls
+// short.
 QColor fadedText(const QColor& text, const QColor& window, const std::vector<QColor>& surfaces,
-                 double target, const std::vector<QColor>& tinted, bool ownFill) {
+                 double target, const std::vector<QColor>& tinted,
+                 std::optional<double> onOwnCapsule) {
     const auto holds = [&](const QColor& ink) {
         return worstContrast(ink, surfaces) >= target &&
-               (!ownFill || worstOnOwnCapsule(ink, surfaces) >= capsuleTextContrast) &&
+               (!onOwnCapsule || worstOnOwnCapsule(ink, surfaces) >= *onOwnCapsule) &&
                worstContrast(ink, tinted) >= textContrast;
     };
     double reached = 0.0;
@@ -162,8 +168,10 @@ Scheme derive(const QPalette& palette) {
     const std::vector<QColor> tinted{
         over(withOpacity(at(scheme, Ink::orange), bannerOpacity), window),
         over(withOpacity(text, quaternaryOpacity * capsuleOpacity), base)};
-    at(scheme, Ink::secondary) = fadedText(text, window, surfaces, secondaryContrast, tinted, true);
-    at(scheme, Ink::tertiary) = fadedText(text, window, surfaces, tertiaryContrast, {}, false);
+    at(scheme, Ink::secondary) =
+        fadedText(text, window, surfaces, secondaryContrast, tinted, neutralPillContrast);
+    at(scheme, Ink::tertiary) =
+        fadedText(text, window, surfaces, tertiaryContrast, {}, std::nullopt);
 
     at(scheme, Ink::onAccent) = palette.color(QPalette::HighlightedText);
     at(scheme, Ink::accent) =
