@@ -28,9 +28,7 @@ LockOverlayActionButton::LockOverlayActionButton(QWidget* parent)
     QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    QFont headline = font();
-    headline.setWeight(QFont::DemiBold);
-    setFont(headline);
+    setFont(ui::theme::weighted(font(), QFont::DemiBold));
 }
 
 void LockOverlayActionButton::setPresentation(const LockOverlayActionPresentation& presentation) {

@@ -179,9 +179,7 @@ LockOverlayView::LockOverlayView(IconSource icons, QWidget* parent)
 
     name_ = plainLabel(QString(), card_);
     name_->setObjectName("mac-lock-name");
-    QFont title = name_->font();
-    title.setWeight(QFont::DemiBold);
-    setBaseFont(name_, title);
+    setBaseFont(name_, theme::weighted(name_->font(), QFont::DemiBold));
 
     statusBlock_ = new QWidget(card_);
     statusBlock_->setObjectName("mac-lock-status");

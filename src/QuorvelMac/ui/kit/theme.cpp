@@ -96,26 +96,28 @@ QFont font(TextStyle style) {
     return font(style, style == TextStyle::headline ? QFont::DemiBold : QFont::Normal);
 }
 
+QFont weighted(QFont font, QFont::Weight weight) {
+    font.setWeight(weight == QFont::DemiBold ? QFont::Bold : weight);
+    return font;
+}
+
 QFont font(TextStyle style, QFont::Weight weight) {
     QFont result = QApplication::font();
     result.setPointSizeF(basePointSize() * scale(style));
-    result.setWeight(weight);
-    return result;
+    return weighted(result, weight);
 }
 
 QFont systemFont(double pointSize, QFont::Weight weight) {
     QFont result = QApplication::font();
     result.setPointSizeF(pointSize);
-    result.setWeight(weight);
-    return result;
+    return weighted(result, weight);
 }
 
 QFont monospacedFont(double pointSize, QFont::Weight weight) {
     QFont result = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     result.setStyleHint(QFont::Monospace);
     result.setPointSizeF(pointSize);
-    result.setWeight(weight);
-    return result;
+    return weighted(result, weight);
 }
 
 namespace {

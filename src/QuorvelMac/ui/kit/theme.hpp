@@ -39,6 +39,11 @@ QColor windowBackground();
 QColor lockActionFill();
 QColor lockActionText();
 
+// `font` in `weight`, where semibold is drawn bold: the desktops' fonts have no semibold face
+// (DejaVu Sans, Noto Sans and Noto Sans CJK JP take their bold for it), and Qt draws a font of
+// one face (VL Gothic) bold only when bold is asked, so a semibold heading would show its Latin
+// letters bold and its Japanese regular.
+QFont weighted(QFont font, QFont::Weight weight);
 // Text styles, relative to the application's base font.
 enum class TextStyle { body, callout, caption, headline, subheadline, title2, title3 };
 QFont font(TextStyle style);
