@@ -46,7 +46,12 @@ int TextLabel::roomFor(const QString& text, int height) const {
     if (text.isEmpty()) {
         return height;
     }
-    return std::max(height + 2 * glyphReach(text, font()), oneLineHeight());
+    if (text != measuredText_ || font() != measuredFont_) {
+        measuredText_ = text;
+        measuredFont_ = font();
+        measuredReach_ = glyphReach(text, font());
+    }
+    return std::max(height + 2 * measuredReach_, oneLineHeight());
 }
 
 QSize TextLabel::sizeHint() const {

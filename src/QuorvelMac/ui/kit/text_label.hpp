@@ -28,6 +28,13 @@ protected:
     // `height`, the room Qt's lines of `text` take, grown so that it holds the text: at least
     // one line of the label's font, and the reach of the glyphs beyond the lines on both sides.
     int roomFor(const QString& text, int height) const;
+
+private:
+    // The reach of the glyphs of the text last measured, in the font it was measured in: the
+    // layout asks for the sizes far more often than the text or the font change.
+    mutable QString measuredText_;
+    mutable QFont measuredFont_;
+    mutable int measuredReach_ = 0;
 };
 
 }  // namespace quorvel::ui
