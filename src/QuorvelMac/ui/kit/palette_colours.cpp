@@ -108,18 +108,6 @@ QColor fadedText(const QColor& text, const QColor& window, const std::vector<QCo
     return mix(text, window, reached);
 }
 
-}  // namespace
-
-QColor readableFill(QColor fill, const QColor& text) {
-    const QColor away = luminance(text) > luminance(fill) ? QColor(Qt::black) : QColor(Qt::white);
-    for (int step = 0; step < 40 && contrast(fill, text) < textContrast; ++step) {
-        fill = mix(fill, away, 0.05);
-    }
-    return fill;
-}
-
-namespace {
-
 struct Tones {
     QColor green, orange, red, blue;
 };
@@ -211,6 +199,14 @@ Ink inkOf(Tone tone) {
             break;
     }
     return Ink::secondary;
+}
+
+QColor readableFill(QColor fill, const QColor& text) {
+    const QColor away = luminance(text) > luminance(fill) ? QColor(Qt::black) : QColor(Qt::white);
+    for (int step = 0; step < 40 && contrast(fill, text) < textContrast; ++step) {
+        fill = mix(fill, away, 0.05);
+    }
+    return fill;
 }
 
 bool isDarkScheme() {
