@@ -15,12 +15,15 @@ if [ -z "${QUORVEL_TEST_SESSION:-}" ]; then
 fi
 
 export QUORVEL_TEST_FONTS="${QUORVEL_TEST_FONTS:-debian}"
-fonts="$(cd "$(dirname "$0")" && pwd)/fonts/$QUORVEL_TEST_FONTS.conf"
-if [ ! -f "$fonts" ]; then
+fonts="$(cd "$(dirname "$0")" && pwd)/fonts"
+if [ ! -f "$fonts/$QUORVEL_TEST_FONTS.conf" ]; then
     echo "test-env: no font set \"${QUORVEL_TEST_FONTS}\" (debian, japanese, kde)" >&2
     exit 2
 fi
-export FONTCONFIG_FILE="$fonts"
+export FONTCONFIG_FILE="$fonts/$QUORVEL_TEST_FONTS.conf"
+# A set includes what every set shares (common.conf) by a name fontconfig looks up in these
+# folders; /etc/fonts stays last among them, so the system's conf.d is found there as ever.
+export FONTCONFIG_PATH="$fonts"
 
 work=$(mktemp -d /tmp/quorvel-session.XXXXXX)
 xvfb_pid=""
