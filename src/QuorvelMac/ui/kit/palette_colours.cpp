@@ -62,21 +62,22 @@ double worstContrast(const QColor& ink, const std::vector<QColor>& backgrounds) 
     return worst;
 }
 
-// The lowest contrast of `ink` against its own capsule (a pill's fill) on each background.
-double worstOnOwnCapsule(const QColor& ink, const std::vector<QColor>& backgrounds) {
-    double worst = 21.0;
+// The capsules (a pill's fill) of `ink` on each background.
+std::vector<QColor> ownCapsules(const QColor& ink, const std::vector<QColor>& backgrounds) {
+    std::vector<QColor> capsules;
     for (const QColor& background : backgrounds) {
-        worst = std::min(worst, contrast(ink, over(withOpacity(ink, pillFillOpacity), background)));
+        capsules.push_back(over(withOpacity(ink, pillFillOpacity), background));
     }
-    return worst;
+    return capsules;
 }
 
 // A tone moved away from the backgrounds (darker in a light scheme, lighter in a dark one) until
 // it reads on them and on its own capsule.
 QColor readableTone(QColor tone, const std::vector<QColor>& backgrounds, bool dark) {
     const QColor away = dark ? QColor(Qt::white) : QColor(Qt::black);
-    for (int step = 0; step < 40 && (worstContrast(tone, backgrounds) < textContrast ||
-                                     worstOnOwnCapsule(tone, backgrounds) < textContrast);
+    for (int step = 0;
+         step < 40 && (worstContrast(tone, backgrounds) < textContrast ||
+                       worstContrast(tone, ownCapsules(tone, backgrounds)) < textContrast);
          ++step) {
         tone = mix(tone, away, 0.05);
     }
@@ -92,7 +93,7 @@ QColor fadedText(const QColor& text, const QColor& window, const std::vector<QCo
                  std::optional<double> onOwnCapsule) {
     const auto holds = [&](const QColor& ink) {
         return worstContrast(ink, surfaces) >= target &&
-               (!onOwnCapsule || worstOnOwnCapsule(ink, surfaces) >= *onOwnCapsule) &&
+               (!onOwnCapsule || worstContrast(ink, ownCapsules(ink, surfaces)) >= *onOwnCapsule) &&
                worstContrast(ink, tinted) >= textContrast;
     };
     double reached = 0.0;
