@@ -56,7 +56,10 @@ QColor windowBackground() {
     return QApplication::palette().color(QPalette::Window);
 }
 QColor lockActionFill() {
-    return readableFill(QColor::fromRgbF(0.05f, 0.42f, 0.95f), lockActionText());
+    // One blue whatever the scheme: found once, not at every paint of the button.
+    static const QColor fill =
+        readableFill(QColor::fromRgbF(0.05f, 0.42f, 0.95f), lockActionText());
+    return fill;
 }
 QColor lockActionText() {
     return QColor(Qt::white);
