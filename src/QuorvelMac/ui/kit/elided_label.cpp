@@ -68,11 +68,6 @@ int ElidedLabel::textWidth(int width) const {
     return width - margins.left() - margins.right() - 2 * margin();
 }
 
-int ElidedLabel::verticalMargins() const {
-    const QMargins margins = contentsMargins();
-    return margins.top() + margins.bottom() + 2 * margin();
-}
-
 int ElidedLabel::linesNeeded(int textWidth) const {
     if (textWidth <= 0 || full_.isEmpty())
         return 1;

@@ -31,7 +31,6 @@ protected:
 
 private:
     int textWidth(int width) const;
-    int verticalMargins() const;
     int linesNeeded(int textWidth) const;
     int linesHeight(int textWidth, int lines) const;
     void showFitting();

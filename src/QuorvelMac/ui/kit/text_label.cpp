@@ -37,9 +37,13 @@ TextLabel::TextLabel(const QString& text, QWidget* parent) : TextLabel(parent) {
     setText(text);
 }
 
-int TextLabel::oneLineHeight() const {
+int TextLabel::verticalMargins() const {
     const QMargins margins = contentsMargins();
-    return fontMetrics().height() + margins.top() + margins.bottom() + 2 * margin();
+    return margins.top() + margins.bottom() + 2 * margin();
+}
+
+int TextLabel::oneLineHeight() const {
+    return fontMetrics().height() + verticalMargins();
 }
 
 int TextLabel::roomFor(const QString& text, int height) const {

@@ -23,13 +23,16 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
-    // One line of the label's font, with the label's margins.
-    int oneLineHeight() const;
+    // The label's margins above and below its text.
+    int verticalMargins() const;
     // `height`, the room Qt's lines of `text` take, grown so that it holds the text: at least
     // one line of the label's font, and the reach of the glyphs beyond the lines on both sides.
     int roomFor(const QString& text, int height) const;
 
 private:
+    // One line of the label's font, with the label's margins.
+    int oneLineHeight() const;
+
     // The reach of the glyphs of the text last measured, in the font it was measured in: the
     // layout asks for the sizes far more often than the text or the font change.
     mutable QString measuredText_;
